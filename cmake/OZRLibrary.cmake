@@ -1,0 +1,29 @@
+include_guard(GLOBAL)
+include(GenerateExportHeader)
+
+# ozr_add_library(<target> ALIAS <ns::name> EXPORT_MACRO <MACRO> EXPORT_HEADER <dir/Export.h>
+#                 SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+#
+# A shared library with hidden visibility, its own export macro (generated into
+# <build>/include/<EXPORT_HEADER>), headers under include/, a version and a soname.
+function(ozr_add_library target)
+  cmake_parse_arguments(ARG "" "ALIAS;EXPORT_MACRO;EXPORT_HEADER" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  add_library(${ARG_ALIAS} ALIAS ${target})
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/include)
+  generate_export_header(${target}
+    EXPORT_MACRO_NAME ${ARG_EXPORT_MACRO}
+    EXPORT_FILE_NAME ${generated}/${ARG_EXPORT_HEADER})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<BUILD_INTERFACE:${generated}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()

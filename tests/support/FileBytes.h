@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ozr::testing {
+
+// The whole content of a file as raw bytes; throws std::runtime_error when it
+// cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+// Writes bytes to a file, replacing it; throws std::runtime_error on failure.
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// The UTF-16LE bytes of a UTF-16 text, as a file of that encoding holds them.
+std::string Utf16LeBytes(std::u16string_view text);
+
+}  // namespace ozr::testing
