@@ -30,7 +30,12 @@ class Waiter {
   }
   ~Waiter() {
     release_();
-    thread_.join();
+    // A thread still blocked after its release means the test has failed; it
+    // is left behind rather than hanging the run.
+    if (result_.valid() && result_.wait_for(kPatience) != std::future_status::ready)
+      thread_.detach();
+    else
+      thread_.join();
   }
   Waiter(const Waiter&) = delete;
   Waiter& operator=(const Waiter&) = delete;
