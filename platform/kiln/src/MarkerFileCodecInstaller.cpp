@@ -28,9 +28,7 @@ std::string ManifestHeader(InstallableCodecID codec) {
   return "codec=" + std::to_string(static_cast<std::int32_t>(codec));
 }
 
-std::string Manifest(InstallableCodecID codec) {
-  return ManifestHeader(codec) + "\nname=" + CodecName(codec) + "\n";
-}
+std::string Manifest(InstallableCodecID codec) { return ManifestHeader(codec) + "\nname=" + CodecName(codec) + "\n"; }
 
 }  // namespace
 
@@ -42,8 +40,7 @@ qelcore::filesupport::Dir MarkerFileCodecInstaller::MarkerFolder() {
 
 qelcore::filesupport::File MarkerFileCodecInstaller::MarkerFile(InstallableCodecID codec) {
   return qelcore::filesupport::File(
-      MarkerFolder(),
-      qelcore::utility::AsciiToUTF16(std::to_string(static_cast<std::int32_t>(codec)) + ".installed"));
+      MarkerFolder(), qelcore::utility::AsciiToUTF16(std::to_string(static_cast<std::int32_t>(codec)) + ".installed"));
 }
 
 bool MarkerFileCodecInstaller::IsInstalled(InstallableCodecID codec) {

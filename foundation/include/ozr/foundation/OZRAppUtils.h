@@ -45,7 +45,6 @@ OZR_FOUNDATION_API void SecondsToHHMMSS(double& totalSeconds, double& hours, dou
 // Fills the three outputs as SecondsToHHMMSS does and returns them as
 // "HH:MM:SS", each field at least two digits ("00:01:01", "100:00:00"). The
 // hours field is printed from the low 32 bits of the hour count.
-OZR_FOUNDATION_API UString SecondsToHHMMSSString(double& totalSeconds, double& hours, double& minutes,
-                                                 double& seconds);
+OZR_FOUNDATION_API UString SecondsToHHMMSSString(double& totalSeconds, double& hours, double& minutes, double& seconds);
 
 }  // namespace OZR::foundation::AppUtils
