@@ -5,11 +5,13 @@
 
 #include <pugixml.hpp>
 
+#include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
-#include "PropListFormat.h"
-#include "XmlText.h"
+#include "proplist/PropListFormat.h"
+#include "proplist/ReadFileBytes.h"
+#include "proplist/XmlText.h"
 
 namespace qelcore::proplist::utils {
 namespace {
@@ -172,9 +174,8 @@ class TreeReader {
   std::string joined_;
 };
 
-}  // namespace
-
-void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
+// The list in a document; throws proplist_exception saying what is wrong.
+PropList ParseDocument(std::string_view bytes) {
   if (const auto fault = xmltext::FindDocumentFault(bytes))
     Fail(fault->reason + " at byte " + std::to_string(fault->offset));
   pugi::xml_document document;
@@ -182,7 +183,30 @@ void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
       document.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
   if (!parsed)
     Fail(std::string("malformed XML (") + parsed.description() + ") at byte " + std::to_string(parsed.offset));
-  list = TreeReader().Read(document);
+  return TreeReader().Read(document);
+}
+
+}  // namespace
+
+void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
+  try {
+    list = ParseDocument(bytes);
+  } catch (const proplist_exception& error) {
+    throw proplist_exception(std::string("not a property list: ") + error.what());
+  }
+}
+
+void LoadPropList(const UString& path, PropList& list, int flag) {
+  if (flag != 0) throw proplist_exception("LoadPropList: unknown flag " + std::to_string(flag));
+  std::string bytes;
+  if (const std::error_code error = platform::ReadFileBytes(path, bytes))
+    throw filesupport::file_exception("cannot read property list", path, error);
+  try {
+    list = ParseDocument(bytes);
+  } catch (const proplist_exception& error) {
+    throw proplist_exception("'" + std::string(utility::UTF16ToUTF8(path)) +
+                             "' is not a property list: " + error.what());
+  }
 }
 
 }  // namespace qelcore::proplist::utils

@@ -1,4 +1,4 @@
-#include "XmlText.h"
+#include "proplist/XmlText.h"
 
 #include <algorithm>
 #include <charconv>
