@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/shared_ptr.hpp>
+
 #include <TRN/Export.h>
 #include <qelcore/utility/ImmutableString.h>
 
@@ -32,6 +34,23 @@ TRN_API void RemoveListener(qelcore::utility::ImmutableString station, Listener*
 // listening meanwhile. An exception from a handler ends the broadcast and
 // passes to the caller.
 TRN_API void BroadcastMessage(qelcore::utility::ImmutableString station, const Message& message);
+
+// Queues `message` for delivery on `station` on the main thread: it is
+// broadcast there, to the listeners registered at that time, when the main
+// thread's loop runs its queued work. Messages are delivered in the order in
+// which they were posted.
+//
+// With `replacePending` true, a message of the same type for the same station
+// that was posted with `replacePending` and is still waiting is replaced by
+// this one, which takes its place in the queue: a fast sender of progress
+// updates then never floods the main thread with stale ones.
+//
+// Returns false, dropping the message, when `message` is empty or there is no
+// main thread loop (none registered through
+// qelcore::threads::RegisterCurrentThreadAsMainThread, or its loop released).
+// Messages still queued when the loop goes are dropped with it.
+TRN_API bool PostMessageToUIThread(qelcore::utility::ImmutableString station, boost::shared_ptr<const Message> message,
+                                   bool replacePending);
 
 }  // namespace StationUtils
 }  // namespace TRN
