@@ -23,6 +23,7 @@
 namespace OZR::foundation {
 namespace {
 
+using qelcore::filesupport::File;
 using qelcore::filesupport::file_exception;
 using qelcore::filesupport::OPlatformByteStream;
 using Lock = boost::unique_lock<boost::recursive_mutex>;
@@ -30,6 +31,9 @@ using Lock = boost::unique_lock<boost::recursive_mutex>;
 // The largest piece of text handed to one Write: its byte count must fit the
 // stream's 32-bit count.
 constexpr std::size_t kMaxCodeUnitsPerWrite = (std::size_t{1} << 31) - 1;
+
+// The longest text copied to join the rest of its record in one write.
+constexpr std::size_t kMaxCodeUnitsJoined = 64 * 1024;
 
 constexpr char kTimeFormat[] = "%m/%d/%Y %I:%M:%S %p";
 // Shown for a time that the local-time conversion rejects; as long as a stamp
@@ -69,6 +73,18 @@ void WriteCodeUnits(OPlatformByteStream& stream, std::u16string_view text) {
     stream.Write(piece.data(), static_cast<std::uint32_t>(piece.size() * sizeof(char16_t)));
     text.remove_prefix(piece.size());
   }
+}
+
+// Opens `file` keeping its contents, creating it empty when it is missing.
+// Trying the open first spares every record a separate existence check.
+std::unique_ptr<OPlatformByteStream> OpenCreatingIfMissing(const File& file) {
+  try {
+    return std::make_unique<OPlatformByteStream>(file, OPlatformByteStream::kWriteExisting);
+  } catch (const file_exception& error) {
+    if (error.Code() != std::errc::no_such_file_or_directory) throw;
+  }
+  file.Create(false);
+  return std::make_unique<OPlatformByteStream>(file, OPlatformByteStream::kWriteExisting);
 }
 
 // Gives an empty log its byte-order mark; a file error leaves the file as it is.
@@ -113,7 +129,6 @@ void LogFile::Terminate() {
 
 LogFile::LogFile() {
   using qelcore::filesupport::Dir;
-  using qelcore::filesupport::File;
   using qelcore::utility::AsciiToUTF16;
   const Dir prefDir = Dir::PrefDir();
   // The preferences folder may not exist yet on a first start; when it cannot
@@ -186,11 +201,14 @@ void LogFile::AddNewLineSeperator(unsigned int destinations) { WriteToLog(LineEn
 bool LogFile::AttachFile(const UString& path, bool append) {
   DetachFile();
   try {
-    attachedFile = std::make_unique<qelcore::filesupport::File>(path);
-    const bool exists = attachedFile->Exists();
-    if (!append && exists) attachedFile->Delete();
-    if (!append || !exists) attachedFile->Create(false);
-    outputStream = std::make_unique<OPlatformByteStream>(*attachedFile, OPlatformByteStream::kWriteExisting);
+    attachedFile = std::make_unique<File>(path);
+    if (append) {
+      outputStream = OpenCreatingIfMissing(*attachedFile);
+    } else {
+      if (attachedFile->Exists()) attachedFile->Delete();
+      attachedFile->Create(false);
+      outputStream = std::make_unique<OPlatformByteStream>(*attachedFile, OPlatformByteStream::kWriteExisting);
+    }
     return true;
   } catch (const file_exception&) {
     // Detaching at once keeps one unusable path from silencing both logs.
@@ -224,13 +242,21 @@ void LogFile::WriteHeader(unsigned int destinations) {
 void LogFile::WriteRecord(const UString& text, bool addTimeStamp, long long recordTime) {
   try {
     outputStream->SetPosition(outputStream->GetLength());
-    WriteCodeUnits(*outputStream, LineEnd());
+    UString record = LineEnd();
     if (addTimeStamp) {
-      WriteCodeUnits(*outputStream,
-                     qelcore::utility::AsciiToUTF16(recordTime != 0 ? FormatTime(recordTime) : FormatCurrentTime()));
-      WriteCodeUnits(*outputStream, u" : ");
+      record += qelcore::utility::AsciiToUTF16(recordTime != 0 ? FormatTime(recordTime) : FormatCurrentTime());
+      record += u" : ";
     }
-    WriteCodeUnits(*outputStream, text);
+    // A short text goes out with the line end and time stamp in one write, so
+    // that a typical record costs one system call; a long one is written from
+    // the caller's buffer rather than copied.
+    if (text.size() <= kMaxCodeUnitsJoined) {
+      record += text;
+      WriteCodeUnits(*outputStream, record);
+    } else {
+      WriteCodeUnits(*outputStream, record);
+      WriteCodeUnits(*outputStream, text);
+    }
   } catch (const file_exception&) {
     // The record stays cut short where the file system refused it.
   }
