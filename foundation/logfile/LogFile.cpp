@@ -1,9 +1,14 @@
 #include <ozr/foundation/OZRLogFile.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <locale>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include <boost/thread/lock_types.hpp>
 #include <boost/thread/recursive_mutex.hpp>
