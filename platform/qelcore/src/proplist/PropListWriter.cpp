@@ -20,7 +20,7 @@ namespace {
 class DocumentWriter {
  public:
   std::string Write(const PropList& list) {
-    out_.reserve(64 * 1024);
+    out_.reserve(EstimateSize(list, 1));
     out_ += "<?xml version='1.0'?>\r\n<prop.map version='4'>";
     WriteList(list, 1);
     out_ += "\r\n</prop.map>\r\n";
@@ -28,6 +28,20 @@ class DocumentWriter {
   }
 
  private:
+  // About the size of the printed list (a little more for plain texts), so
+  // that the output is rarely copied as it grows.
+  static std::size_t EstimateSize(const PropList& list, int level) {
+    constexpr std::size_t kMarkupPerPair = 96;
+    std::size_t size = 64;
+    for (const auto& [key, value] : list) {
+      size += kMarkupPerPair + 6 * static_cast<std::size_t>(level) + key.size();
+      if (const auto* child = std::get_if<ChildList>(&value)) size += EstimateSize(child->Get(), level + 1);
+      if (const auto* text = std::get_if<UString>(&value)) size += text->size() + text->size() / 2;
+      if (const auto* text = std::get_if<UTF8String>(&value)) size += text->size();
+    }
+    return size;
+  }
+
   // level counts the lists from the top (1); a list of level n is indented
   // by 2n - 1 tabs, its pairs by one more and their key and value by two.
   void WriteList(const PropList& list, int level) {
