@@ -1,21 +1,16 @@
 #include <qelcore/utility/Unicode.h>
 
-#include <limits>
 #include <string>
 
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
+#include "IcuLength.h"
+
 namespace qelcore::utility {
 namespace {
 
 constexpr UChar32 kReplacementCharacter = 0xFFFD;
-
-int32_t CheckedLength(std::size_t length) {
-  if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
-    throw EncodingError("text too long for conversion");
-  return static_cast<int32_t>(length);
-}
 
 void CheckStatus(UErrorCode status, int32_t substitutions, IllFormed policy, const char* what) {
   if (U_FAILURE(status)) throw EncodingError(std::string(what) + ": " + u_errorName(status));
@@ -31,7 +26,7 @@ EncodingError::~EncodingError() = default;
 UString UTF8ToUTF16(std::string_view utf8, IllFormed policy) {
   UString result;
   if (utf8.empty()) return result;
-  const int32_t inputLength = CheckedLength(utf8.size());
+  const int32_t inputLength = internal::IcuLength(utf8.size());
   // UTF-16 never needs more code units than UTF-8 has bytes.
   result.resize(utf8.size());
   UErrorCode status = U_ZERO_ERROR;
@@ -48,15 +43,15 @@ UString UTF8ToUTF16(std::string_view utf8, IllFormed policy) {
 UTF8String UTF16ToUTF8(std::u16string_view utf16, IllFormed policy) {
   UTF8String result;
   if (utf16.empty()) return result;
-  const int32_t inputLength = CheckedLength(utf16.size());
+  const int32_t inputLength = internal::IcuLength(utf16.size());
   // At most three bytes per code unit (a surrogate pair gives four for two).
   result.resize(utf16.size() * 3);
   UErrorCode status = U_ZERO_ERROR;
   int32_t written = 0;
   int32_t substitutions = 0;
-  u_strToUTF8WithSub(result.data(), CheckedLength(result.size()), &written,
-                     reinterpret_cast<const UChar*>(utf16.data()), inputLength, kReplacementCharacter,
-                     &substitutions, &status);
+  u_strToUTF8WithSub(result.data(), internal::IcuLength(result.size()), &written,
+                     reinterpret_cast<const UChar*>(utf16.data()), inputLength, kReplacementCharacter, &substitutions,
+                     &status);
   if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
   CheckStatus(status, substitutions, policy, "UTF-16 to UTF-8 conversion");
   result.resize(static_cast<std::size_t>(written));

@@ -1,0 +1,36 @@
+#include <qelcore/utility/FileUtils.h>
+
+namespace qelcore::utility::FileUtils {
+namespace {
+
+bool IsIllegalInFileName(char16_t unit) {
+  switch (unit) {
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'/':
+    case u'\\':
+    case u'|':
+    case u'?':
+    case u'*':
+      return true;
+    default:
+      return unit < 0x20;
+  }
+}
+
+}  // namespace
+
+bool ReplaceIllegalFileNameCharacters(UString& name, char16_t replacement) {
+  bool changed = false;
+  for (char16_t& unit : name) {
+    if (IsIllegalInFileName(unit)) {
+      unit = replacement;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+}  // namespace qelcore::utility::FileUtils
