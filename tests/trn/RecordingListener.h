@@ -72,10 +72,6 @@ T GetWithin(std::chrono::seconds limit, std::future<T>& future) {
   return future.get();
 }
 
-}  // namespace trn_testing
-
-namespace trn_testing {
-
 // Polls `condition` until it holds or `limit` has passed; returns whether it
 // held.
 inline bool WaitUntil(std::chrono::seconds limit, const std::function<bool()>& condition) {

@@ -20,10 +20,10 @@ class StationRegistry;
 //
 // Stopping. StopListening takes the listener off every station it is on and
 // then waits until no other thread is inside a delivery to it. Once it has
-// returned, no delivery runs and none starts again, ever: a stopped listener
-// cannot be registered anew (AddListener ignores it). Called from inside the
-// listener's own delivery on the same thread it does not wait for that
-// delivery (it returns at once, the delivery finishes normally).
+// returned, no delivery on another thread runs and none starts again, ever: a
+// stopped listener cannot be registered anew (AddListener ignores it). Called
+// from inside the listener's own delivery on the same thread it does not wait
+// for that delivery, which then finishes normally.
 //
 // Destruction. ~Listener calls StopListening, but by then the derived part of
 // the object is gone. A derived class whose handler uses its own members must

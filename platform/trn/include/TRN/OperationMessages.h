@@ -12,30 +12,34 @@ namespace TRN {
 // (see IBatchOperation): progress, secondary progress, the description of the
 // current step, and completion.
 
-// Progress of the operation as a fraction, 0 to 1.
-class TRN_API UpdateOperationProgressMessage : public MessageType<UpdateOperationProgressMessage> {
+// A message whose content is a fraction, 0 to 1.
+template <class Derived>
+class FractionMessage : public MessageType<Derived> {
  public:
-  explicit UpdateOperationProgressMessage(float fraction) noexcept : fraction_(fraction) {}
-  ~UpdateOperationProgressMessage() override;
-
-  static constexpr std::string_view TypeName() { return "TRN::UpdateOperationProgressMessage"; }
   float GetFraction() const noexcept { return fraction_; }
+
+ protected:
+  explicit FractionMessage(float fraction) noexcept : fraction_(fraction) {}
 
  private:
   float fraction_;
 };
 
-// Progress of the current step of the operation as a fraction, 0 to 1.
-class TRN_API UpdateOperationSecondaryProgressMessage : public MessageType<UpdateOperationSecondaryProgressMessage> {
+// Progress of the whole operation.
+class TRN_API UpdateOperationProgressMessage : public FractionMessage<UpdateOperationProgressMessage> {
  public:
-  explicit UpdateOperationSecondaryProgressMessage(float fraction) noexcept : fraction_(fraction) {}
+  explicit UpdateOperationProgressMessage(float fraction) noexcept : FractionMessage(fraction) {}
+  ~UpdateOperationProgressMessage() override;
+  static constexpr std::string_view TypeName() { return "TRN::UpdateOperationProgressMessage"; }
+};
+
+// Progress of the operation's current step.
+class TRN_API UpdateOperationSecondaryProgressMessage
+    : public FractionMessage<UpdateOperationSecondaryProgressMessage> {
+ public:
+  explicit UpdateOperationSecondaryProgressMessage(float fraction) noexcept : FractionMessage(fraction) {}
   ~UpdateOperationSecondaryProgressMessage() override;
-
   static constexpr std::string_view TypeName() { return "TRN::UpdateOperationSecondaryProgressMessage"; }
-  float GetFraction() const noexcept { return fraction_; }
-
- private:
-  float fraction_;
 };
 
 // A user-visible description of what the operation does now.
