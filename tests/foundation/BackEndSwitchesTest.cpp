@@ -10,7 +10,9 @@
 #include <TRN/Exception.h>
 #include <gtest/gtest.h>
 
+#include <FileBytes.h>
 #include "../spindle/TestBackEnds.h"
+
 #include "PrefsTestSupport.h"
 
 namespace {
@@ -51,20 +53,26 @@ TEST_F(BackEndSwitchesTest, TheBackEndsCachePlacementWinsElseItReceivesOurs) {
     std::optional<bool> inBackEnd;
     bool expected;
   } cases[] = {
-      {std::nullopt, std::nullopt, false}, {false, std::nullopt, false}, {true, std::nullopt, true},
-      {std::nullopt, true, true},          {false, true, true},          {true, false, false},
+      {std::nullopt, std::nullopt, false},
+      {false, std::nullopt, false},
+      {true, std::nullopt, true},
+      {std::nullopt, true, true},
+      {false, true, true},
+      {true, false, false},
       {true, true, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "file " << c.inFile.value_or(-1) << ", back end " << c.inBackEnd.value_or(-1));
+    SCOPED_TRACE(testing::Message() << "file " << (c.inFile ? int(*c.inFile) : -1) << ", back end "
+                                    << (c.inBackEnd ? int(*c.inBackEnd) : -1));
     SPN::SetSpindle(TRN::InterfaceRef<SPN::MemoryBackEnd>(new SPN::MemoryBackEnd));
     const auto backEnd = SPN::QueryInterface<SPN::IBackEndPreferences>(*SPN::GetSpindle());
     if (c.inBackEnd)
-      backEnd->SetSerializeableValue(SPN::kPrefsMediaCacheFilesSideBySide, SerializeableValue<bool>(*c.inBackEnd),
-                                     true, false);
+      backEnd->SetSerializeableValue(SPN::kPrefsMediaCacheFilesSideBySide, SerializeableValue<bool>(*c.inBackEnd), true,
+                                     false);
     WritePropListFile(PrefsFilePath(), PrefsWithGroup([&](PropList& g) {
                         if (c.inFile) g.SetBool("CacheSideBySideKey", *c.inFile);
                       }));
+    const std::string before = ozr::testing::ReadFileBytes(PrefsFilePath());
 
     Initialize();
     EXPECT_EQ(OurValue(kCacheSideBySideKey), c.expected);
@@ -73,9 +81,16 @@ TEST_F(BackEndSwitchesTest, TheBackEndsCachePlacementWinsElseItReceivesOurs) {
     EXPECT_EQ(pushed.Get(), c.expected);
     Terminate();
 
-    bool saved = !c.expected;
-    EXPECT_TRUE(ozr::testing::ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetBool("CacheSideBySideKey", saved));
-    EXPECT_EQ(saved, c.expected);
+    // The file is written only when the value that was loaded (false when
+    // absent) had to change.
+    if (c.inFile.value_or(false) == c.expected) {
+      EXPECT_EQ(ozr::testing::ReadFileBytes(PrefsFilePath()), before);
+    } else {
+      bool saved = !c.expected;
+      EXPECT_TRUE(
+          ozr::testing::ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetBool("CacheSideBySideKey", saved));
+      EXPECT_EQ(saved, c.expected);
+    }
   }
 }
 

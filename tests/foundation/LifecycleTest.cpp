@@ -72,9 +72,8 @@ TEST_F(LifecycleTest, EachFirstInitializeLoadsAfreshFromDisk) {
   EXPECT_TRUE(qelcore::threads::CurrentThreadIsMainThread());
   Terminate();
 
-  ozr::testing::WritePropListFile(PrefsFilePath(), ozr::testing::PrefsWithGroup([](auto& group) {
-                                    group.SetBool("WarnOnRemove", false);
-                                  }));
+  ozr::testing::WritePropListFile(
+      PrefsFilePath(), ozr::testing::PrefsWithGroup([](auto& group) { group.SetBool("WarnOnRemove", false); }));
   Initialize();
   bool warn = true;
   EXPECT_TRUE(CPreferences::GetInstance().mAppPrefs->GetBool(kWarnOnRemove, warn));

@@ -92,7 +92,8 @@ TEST_F(PreferencesTest, OneChangeWritesOnceAndKeepsTheHostsKeys) {
   preferences.mAppPrefs->SetBool(kWarnOnRemove, false);
   preferences.SaveCurrentPrefs();
 
-  const PropList* saved = ReadPropListFile(PrefsFilePath()).FindPropList("OZR");
+  const PropList file = ReadPropListFile(PrefsFilePath());
+  const PropList* saved = file.FindPropList("OZR");
   ASSERT_NE(saved, nullptr);
   int brightness = 0;
   bool warn = true;
@@ -205,7 +206,7 @@ TEST_F(PreferencesTest, AUserNameAlwaysBecomesOneFolderInsideTheSystemFolder) {
   const struct {
     const char16_t* user;
     const char* folder;
-  } cases[] = {{u"../x", ".._x"}, {u"a/b", "a_b"}, {u"..", "_"},      {u".", "_"},
+  } cases[] = {{u"../x", ".._x"}, {u"a/b", "a_b"},   {u"..", "_"},        {u".", "_"},
                {u"  ", "_"},      {u" bob ", "bob"}, {u"alice", "alice"}, {u"..\\..", ".._.."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -377,8 +378,7 @@ TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndStayAsTheyAreUntilAValueChange
       {"accounts missing", true, false, ""},
       {"accounts empty", true, true, ""},
       {"accounts not XML", true, true, "\x01\x02\x03"},
-      {"accounts truncated", true, true,
-       ozr::testing::PropListBytes(ozr::testing::AccountsFor(u"u")).substr(0, 40)},
+      {"accounts truncated", true, true, ozr::testing::PropListBytes(ozr::testing::AccountsFor(u"u")).substr(0, 40)},
       {"accounts wrong root", true, true, "<?xml version='1.0'?>\r\n<prop.list/>\r\n"},
       {"accounts user of the wrong type", true, true, ozr::testing::PropListBytes(wrongAccounts)},
       {"accounts list of the wrong type", true, true, ozr::testing::PropListBytes(accountsNotAList)},
@@ -396,7 +396,8 @@ TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndStayAsTheyAreUntilAValueChange
     ASSERT_NO_THROW(Initialize());
     CPreferences& preferences = CPreferences::GetInstance();
     EXPECT_TRUE(preferences.GetCurrentUser().empty());
-    for (const std::string& key : defaults.Keys()) EXPECT_EQ(preferences.mAppPrefs->TypeOf(key), defaults.TypeOf(key)) << key;
+    for (const std::string& key : defaults.Keys())
+      EXPECT_EQ(preferences.mAppPrefs->TypeOf(key), defaults.TypeOf(key)) << key;
     Terminate();
     EXPECT_EQ(fs::exists(badFile), c.present);
     if (c.present) EXPECT_EQ(ReadFileBytes(badFile), c.bytes);

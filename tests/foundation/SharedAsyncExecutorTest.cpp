@@ -3,10 +3,10 @@
 #include <atomic>
 #include <thread>
 
-#include <boost/pointer_cast.hpp>
 #include <gtest/gtest.h>
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
 #include <qelcore/threads/MainThread.h>
+#include <boost/pointer_cast.hpp>
 
 namespace {
 
