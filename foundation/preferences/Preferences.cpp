@@ -125,7 +125,8 @@ CPreferences::CPreferences() {
 }
 
 CPreferences::~CPreferences() {
-  SaveCurrentPrefs();
+  // The final save; the snapshot goes with the instance, so it is not retaken.
+  WriteChangedPrefs();
   mAppPrefs = nullptr;
 }
 
@@ -153,18 +154,23 @@ void CPreferences::TakeStoredCredentials(const File& file) {
 }
 
 void CPreferences::SaveCurrentPrefs() {
-  if (mAppPrefs == nullptr) return;
+  if (WriteChangedPrefs()) mLoadedAppPrefs = *mAppPrefs;
+}
+
+bool CPreferences::WriteChangedPrefs() {
+  if (mAppPrefs == nullptr) return false;
   const File file = GetPrefsFile(GetCurrentUser());
   if (!mCredentialNames.empty()) TakeStoredCredentials(file);
-  if (*mAppPrefs == mLoadedAppPrefs) return;
+  if (*mAppPrefs == mLoadedAppPrefs) return false;
   try {
     CreateIfMissing(file.Parent());
     qelcore::proplist::utils::SavePropList(file, mPrefs);
-    mLoadedAppPrefs = *mAppPrefs;
+    return true;
   } catch (const qelcore::Error& error) {
     // File and folder errors, and a value that the file form cannot carry:
     // nothing was written and the snapshot stays, so the next save retries.
     TraceSaveFailure(error);
+    return false;
   }
 }
 

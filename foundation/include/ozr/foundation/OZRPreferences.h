@@ -101,6 +101,9 @@ class OZR_FOUNDATION_API CPreferences {
   // Loads the current user's preferences file into mPrefs, finds or adds the
   // application group, fills in defaults and takes the snapshot.
   void LoadUserPreferences();
+  // SaveCurrentPrefs without retaking the snapshot: takes the stored
+  // credentials, then writes the file if the group changed. True when it wrote.
+  bool WriteChangedPrefs();
   // Copies the stored value of each declared credential name from the file on
   // disk into the application group.
   void TakeStoredCredentials(const qelcore::filesupport::File& file);
