@@ -27,9 +27,12 @@ const char16_t kPrefsFileName[] = u"OZRPrefs.xml";
 const char16_t kAccountsFileName[] = u"OZRVQprefs";
 const char16_t kStandaloneApplicationFolder[] = u"Ozrin";
 
+// The holder is never destroyed: a store still alive when the process exits
+// is not saved then, because the layers that a save needs may already be torn
+// down. The host's last Terminate destroys and saves it.
 std::unique_ptr<CPreferences>& Instance() {
-  static std::unique_ptr<CPreferences> instance;
-  return instance;
+  static auto* const instance = new std::unique_ptr<CPreferences>;
+  return *instance;
 }
 
 Dir& CachedSystemPrefsDir() {

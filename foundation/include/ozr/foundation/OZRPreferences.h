@@ -31,7 +31,8 @@ namespace OZR::foundation {
 // tries again.
 //
 // The singleton is created by the library's first Initialize and destroyed,
-// with a final save, by its last Terminate. Nothing here takes a lock: the
+// with a final save, by its last Terminate; one still alive when the process
+// exits is neither saved nor destroyed. Nothing here takes a lock: the
 // store and its folder cache belong to the main thread.
 class OZR_FOUNDATION_API CPreferences {
  public:
