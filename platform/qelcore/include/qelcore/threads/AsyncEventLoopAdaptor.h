@@ -1,0 +1,70 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <qelcore/Export.h>
+#include <qelcore/threads/AsyncExecutor.h>
+
+namespace qelcore::threads {
+
+// The event loop of one thread (the main thread, when it comes from
+// RegisterCurrentThreadAsMainThread) seen as an AsyncExecutor: any thread
+// posts work, and the loop's thread runs it, in posting order, whenever it
+// calls RunPending or RunUntil. The loop is bound to the thread that
+// constructs it; RunPending and RunUntil called from any other thread throw
+// qelcore::Error.
+//
+// A task runs with no lock held, so it may post more work, and may run the
+// loop again (a modal loop inside a task); nested runs continue with the next
+// queued task, so the order stays that of posting. A task that throws is
+// removed from the queue first, and its exception leaves RunPending or
+// RunUntil; the remaining tasks stay queued. Tasks still queued when the
+// adaptor is destroyed are dropped without running.
+class QELCORE_API AsyncEventLoopAdaptor : public AsyncExecutor {
+ public:
+  // Binds the loop to the calling thread.
+  AsyncEventLoopAdaptor();
+  ~AsyncEventLoopAdaptor() override;
+
+  // Queues a task; safe from any thread. An empty function is ignored.
+  void Post(std::function<void()> task) override;
+
+  // Runs the tasks that were queued when the call began (not those that they
+  // post), then returns.
+  void RunPending();
+
+  // Runs posted tasks as they arrive until done() holds; done() is checked
+  // before any waiting and after each task. Returns true when done() holds,
+  // false when timeoutMs milliseconds pass first (a negative time-out waits
+  // without limit). Conditions that another thread changes need a Wake.
+  bool RunUntil(const std::function<bool()>& done, int timeoutMs = -1);
+
+  // Makes a RunUntil that is waiting for work check its condition again; safe
+  // from any thread. A Wake that comes while no RunUntil waits is kept for
+  // the next wait.
+  void Wake();
+
+ private:
+  struct QueuedTask {
+    std::uint64_t sequence;
+    std::function<void()> run;
+  };
+
+  void CheckLoopThread() const;
+  // Takes the front task when it was posted before `limit`; false if none.
+  bool TakeTask(std::uint64_t limit, std::function<void()>& task);
+
+  const std::thread::id loopThread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<QueuedTask> queue_;
+  std::uint64_t nextSequence_ = 0;
+  bool wakeRequested_ = false;
+};
+
+}  // namespace qelcore::threads

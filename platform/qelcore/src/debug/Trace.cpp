@@ -1,0 +1,81 @@
+#include <qelcore/debug/Trace.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+
+namespace qelcore::debug {
+namespace {
+
+using Sink = std::function<void(std::string_view)>;
+
+void WriteToStandardError(std::string_view line) {
+  std::string text(line);
+  if (text.empty() || text.back() != '\n') text.push_back('\n');
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+struct TraceSettings {
+  std::atomic<std::int32_t> changeCount{0};
+  std::shared_mutex mutex;
+  std::map<std::string, int, std::less<>> levels;                                   // guarded by mutex
+  std::shared_ptr<const Sink> sink = std::make_shared<Sink>(WriteToStandardError);  // guarded by mutex
+};
+
+// Never destroyed, so that code running at exit may still trace.
+TraceSettings& Settings() {
+  static TraceSettings* const settings = new TraceSettings();
+  return *settings;
+}
+
+}  // namespace
+
+bool TraceEnabled(const char* category, int level, bool useCatchAll) {
+  TraceSettings& settings = Settings();
+  std::shared_lock<std::shared_mutex> lock(settings.mutex);
+  auto found = settings.levels.find(std::string_view(category));
+  if (found == settings.levels.end()) {
+    if (!useCatchAll) return false;
+    found = settings.levels.find(kAllCategories);
+    if (found == settings.levels.end()) return false;
+  }
+  return found->second >= std::max(level, 1);
+}
+
+void Trace(std::string_view line) {
+  std::shared_ptr<const Sink> sink;
+  {
+    TraceSettings& settings = Settings();
+    std::shared_lock<std::shared_mutex> lock(settings.mutex);
+    sink = settings.sink;
+  }
+  (*sink)(line);
+}
+
+std::int32_t TraceChangeCount() noexcept { return Settings().changeCount.load(std::memory_order_acquire); }
+
+void SetTraceLevel(std::string_view category, int level) {
+  TraceSettings& settings = Settings();
+  std::unique_lock<std::shared_mutex> lock(settings.mutex);
+  const auto [entry, inserted] = settings.levels.try_emplace(std::string(category), level);
+  if (!inserted) {
+    if (entry->second == level) return;
+    entry->second = level;
+  }
+  settings.changeCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void SetTraceSink(Sink sink) {
+  auto installed = std::make_shared<const Sink>(sink ? std::move(sink) : Sink(WriteToStandardError));
+  TraceSettings& settings = Settings();
+  std::unique_lock<std::shared_mutex> lock(settings.mutex);
+  settings.sink = std::move(installed);
+}
+
+}  // namespace qelcore::debug
