@@ -5,7 +5,8 @@ include(GenerateExportHeader)
 #                 SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 #
 # A shared library with hidden visibility, its own export macro (generated into
-# <build>/include/<EXPORT_HEADER>), headers under include/, a version and a soname.
+# <build>/include/<EXPORT_HEADER>), public headers under include/, private ones
+# under src/, a version and a soname.
 function(ozr_add_library target)
   cmake_parse_arguments(ARG "" "ALIAS;EXPORT_MACRO;EXPORT_HEADER" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
@@ -18,6 +19,8 @@ function(ozr_add_library target)
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
     $<BUILD_INTERFACE:${generated}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # Private headers (platform functions, internal helpers) live beside the sources.
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden

@@ -6,8 +6,10 @@ namespace qelcore::utility {
 namespace {
 
 TEST(UnicodeTest, RoundTripsWellFormedText) {
-  const UTF8String samples[] = {"", "clip.mov", "Gr\xC3\xBC\xC3\x9F" "e", "\xE6\x97\xA5\xE6\x9C\xAC",
-                                "\xF0\x9F\x8E\xAC film"};
+  const UTF8String samples[] = {"", "clip.mov",
+                                "Gr\xC3\xBC\xC3\x9F"
+                                "e",
+                                "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x8E\xAC film"};
   for (const UTF8String& sample : samples) {
     SCOPED_TRACE(sample);
     const UString wide = UTF8ToUTF16(sample, IllFormed::kThrow);
@@ -31,7 +33,9 @@ TEST(UnicodeTest, IllFormedInputIsReplacedOrRefused) {
     EXPECT_THROW(UTF8ToUTF16(c.utf8, IllFormed::kThrow), EncodingError);
   }
   const UString unpaired{u'a', 0xD800, u'b'};
-  EXPECT_EQ(UTF16ToUTF8(unpaired), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(UTF16ToUTF8(unpaired),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_THROW(UTF16ToUTF8(unpaired, IllFormed::kThrow), EncodingError);
 }
 

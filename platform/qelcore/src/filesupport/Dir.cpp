@@ -1,9 +1,10 @@
 #include <qelcore/filesupport/Dir.h>
 
+#include <optional>
+
 #include <qelcore/config/Config.h>
 #include <qelcore/filesupport/File.h>
 #include <qelcore/filesupport/FileException.h>
-#include <qelcore/utility/Unicode.h>
 
 #include "filesupport/PathJoin.h"
 #include "filesupport/PlatformFileSystem.h"
@@ -55,8 +56,6 @@ void Dir::Create() const {
   constexpr std::string_view kAction = "cannot create folder";
   RequirePath(path_, kAction);
   if (const std::error_code error = platform::CreateDirectories(path_)) throw dir_exception(kAction, path_, error);
-  // Some platforms report success when the last level exists as something else.
-  if (!Exists()) throw dir_exception(kAction, path_, std::make_error_code(std::errc::not_a_directory));
 }
 
 void Dir::Delete() const {

@@ -31,8 +31,6 @@ void File::Create(bool exclusive) const {
 }
 
 void File::Delete() const {
-  if (platform::GetPathKind(path_) == platform::PathKind::kDirectory)
-    throw file_exception("cannot delete file", path_, std::make_error_code(std::errc::is_a_directory));
   if (const std::error_code error = platform::RemoveFile(path_))
     throw file_exception("cannot delete file", path_, error);
 }

@@ -22,9 +22,10 @@ PathKind GetPathKind(const UString& path);
 
 // Each returns the operating system's error, or an empty code on success.
 std::error_code CreateEmptyFile(const UString& path, bool exclusive);
-// A path that names nothing is no error.
+// Removes a file (a folder is refused). A path that names nothing is no error.
 std::error_code RemoveFile(const UString& path);
-// Creates the folder and its missing parents; an existing folder is no error.
+// Creates the folder and its missing parents; an existing folder is no error,
+// anything else at the path is.
 std::error_code CreateDirectories(const UString& path);
 // Removes the folder and everything in it without following symbolic links.
 std::error_code RemoveDirectoryTree(const UString& path);

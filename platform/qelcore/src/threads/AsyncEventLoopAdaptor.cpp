@@ -50,10 +50,7 @@ bool AsyncEventLoopAdaptor::RunUntil(const std::function<bool()>& done, int time
     std::unique_lock<std::mutex> lock(mutex_);
     const auto hasNews = [this] { return !queue_.empty() || wakeRequested_; };
     if (limited) {
-      if (!changed_.wait_until(lock, deadline, hasNews)) {
-        lock.unlock();
-        return done();
-      }
+      if (!changed_.wait_until(lock, deadline, hasNews)) return false;
     } else {
       changed_.wait(lock, hasNews);
     }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <qelcore/utility/ImmutableString.h>
+
+namespace TRN {
+class Listener;
+
+namespace internal {
+
+// The part of a listener that stations hold on to. It outlives the Listener
+// while a station's list or a running delivery still refers to it, and gates
+// deliveries: a delivery enters before calling the listener and leaves after,
+// and once the listener has stopped no delivery can enter.
+class ListenerState {
+ public:
+  explicit ListenerState(Listener* listener) noexcept : listener_(listener) {}
+  ListenerState(const ListenerState&) = delete;
+  ListenerState& operator=(const ListenerState&) = delete;
+
+  // The listener; valid to call only between a successful TryEnter and Leave.
+  Listener* GetListener() const noexcept { return listener_; }
+
+  // Counts one more delivery in progress, unless the listener has stopped.
+  bool TryEnter() noexcept {
+    std::uint32_t word = word_.load(std::memory_order_relaxed);
+    do {
+      if (word & kStopped) return false;
+    } while (!word_.compare_exchange_weak(word, word + 1, std::memory_order_acquire, std::memory_order_relaxed));
+    return true;
+  }
+
+  // Ends a delivery begun by TryEnter; wakes a StopListening that waits.
+  void Leave() noexcept {
+    if (word_.fetch_sub(1, std::memory_order_acq_rel) & kStopped) word_.notify_all();
+  }
+
+  // From now on TryEnter fails.
+  void Stop() noexcept { word_.fetch_or(kStopped, std::memory_order_acq_rel); }
+  bool IsStopped() const noexcept { return word_.load(std::memory_order_acquire) & kStopped; }
+
+  // Blocks until at most `ownDeliveries` deliveries are in progress (those of
+  // the calling thread, which cannot end while it waits here).
+  void WaitForDeliveries(std::uint32_t ownDeliveries) noexcept {
+    for (;;) {
+      const std::uint32_t word = word_.load(std::memory_order_acquire);
+      if ((word & ~kStopped) <= ownDeliveries) return;
+      word_.wait(word, std::memory_order_acquire);
+    }
+  }
+
+  // The stations the listener is registered on, with the number of
+  // registrations on each. Guarded by the station registry's mutex.
+  std::vector<std::pair<qelcore::utility::ImmutableString, std::uint32_t>> stations;
+
+ private:
+  static constexpr std::uint32_t kStopped = 0x80000000u;
+
+  Listener* const listener_;
+  // kStopped, plus the number of deliveries in progress in the other bits.
+  std::atomic<std::uint32_t> word_{0};
+};
+
+}  // namespace internal
+}  // namespace TRN
