@@ -5,11 +5,13 @@
 
 #include <pugixml.hpp>
 
+#include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
-#include "PropListFormat.h"
-#include "XmlText.h"
+#include "proplist/PropListFormat.h"
+#include "proplist/ReadFileBytes.h"
+#include "proplist/XmlText.h"
 
 namespace qelcore::proplist::utils {
 namespace {
@@ -40,7 +42,7 @@ class TreeReader {
     for (pugi::xml_node node : document.children()) {
       if (node.type() == pugi::node_doctype) FailAt(node, "a document type declaration, which is not accepted,");
       if (IsText(node)) {
-        SkipWhiteSpace(node, "the document");
+        SkipWhiteSpace(node);
         continue;
       }
       if (root) FailAt(node, "a second root element");
@@ -56,7 +58,7 @@ class TreeReader {
     pugi::xml_node top;
     for (pugi::xml_node node : root.children()) {
       if (IsText(node)) {
-        SkipWhiteSpace(node, "<prop.map>");
+        SkipWhiteSpace(node);
         continue;
       }
       if (!Named(node, format::kList)) FailAt(node, std::string("unknown element <") + node.name() + "> in <prop.map>");
@@ -69,15 +71,19 @@ class TreeReader {
   }
 
  private:
-  static void SkipWhiteSpace(pugi::xml_node text, const char* where) {
-    if (!IsWhiteSpace(text.value())) FailAt(text, std::string("text in ") + where);
+  // White space between elements is skipped; other text is out of place.
+  static void SkipWhiteSpace(pugi::xml_node text) {
+    if (IsWhiteSpace(text.value())) return;
+    const pugi::xml_node parent = text.parent();
+    FailAt(text, parent.type() == pugi::node_document ? std::string("text outside the root element")
+                                                      : std::string("text in <") + parent.name() + ">");
   }
 
   void ReadList(pugi::xml_node node, PropList& list, int depth) {
     if (depth > format::kMaxDepth) FailAt(node, "lists nested deeper than 256");
     for (pugi::xml_node pair : node.children()) {
       if (IsText(pair)) {
-        SkipWhiteSpace(pair, "<prop.list>");
+        SkipWhiteSpace(pair);
         continue;
       }
       if (!Named(pair, format::kPair))
@@ -91,9 +97,10 @@ class TreeReader {
     pugi::xml_node value;
     for (pugi::xml_node node : pair.children()) {
       if (IsText(node)) {
-        SkipWhiteSpace(node, "<prop.pair>");
+        SkipWhiteSpace(node);
       } else if (!key) {
-        if (!Named(node, format::kKey)) FailAt(pair, "a pair without a key");
+        if (!Named(node, format::kKey))
+          FailAt(node, std::string("a pair that starts with <") + node.name() + ">, not <key>");
         key = node;
       } else if (!value) {
         value = node;
@@ -111,7 +118,7 @@ class TreeReader {
     if (std::strcmp(name, format::kInt) == 0) {
       ReadInt(node, std::move(key), list);
     } else if (std::strcmp(name, format::kFloat) == 0) {
-      list.Set(std::move(key), ReadNumber<double>(node, "float"));
+      list.Set(std::move(key), ReadNumber<double>(node, "a float"));
     } else if (std::strcmp(name, format::kUString) == 0) {
       list.Set(std::move(key), utility::UTF8ToUTF16(Text(node), utility::IllFormed::kThrow));
     } else if (std::strcmp(name, format::kString) == 0) {
@@ -119,7 +126,7 @@ class TreeReader {
     } else if (std::strcmp(name, format::kTrue) == 0 || std::strcmp(name, format::kFalse) == 0) {
       for (pugi::xml_node child : node.children()) {
         if (!IsText(child)) FailAt(child, std::string("an element in <") + name + ">");
-        SkipWhiteSpace(child, name);
+        SkipWhiteSpace(child);
       }
       list.Set(std::move(key), std::strcmp(name, format::kTrue) == 0);
     } else if (std::strcmp(name, format::kList) == 0) {
@@ -135,9 +142,9 @@ class TreeReader {
     if (std::strcmp(size, format::kSize32) != 0)
       FailAt(node, std::string("an int of size \"") + size + "\" (expected \"32\")");
     if (std::strcmp(type, format::kSigned) == 0) {
-      list.Set(std::move(key), ReadNumber<int>(node, "signed 32-bit int"));
+      list.Set(std::move(key), ReadNumber<int>(node, "a signed 32-bit int"));
     } else if (std::strcmp(type, format::kUnsigned) == 0) {
-      list.Set(std::move(key), ReadNumber<unsigned int>(node, "unsigned 32-bit int"));
+      list.Set(std::move(key), ReadNumber<unsigned int>(node, "an unsigned 32-bit int"));
     } else {
       FailAt(node, std::string("an int of type \"") + type + "\" (expected \"signed\" or \"unsigned\")");
     }
@@ -149,9 +156,9 @@ class TreeReader {
     Number number{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error == std::errc::result_out_of_range)
-      FailAt(node, "\"" + std::string(text) + "\" is out of range for a " + what);
+      FailAt(node, "\"" + std::string(text) + "\" is out of range for " + what);
     if (error != std::errc() || end != text.data() + text.size())
-      FailAt(node, "\"" + std::string(text) + "\" is not a " + what);
+      FailAt(node, "\"" + std::string(text) + "\" is not " + what);
     return number;
   }
 
@@ -172,9 +179,8 @@ class TreeReader {
   std::string joined_;
 };
 
-}  // namespace
-
-void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
+// The list in a document; throws proplist_exception saying what is wrong.
+PropList ParseDocument(std::string_view bytes) {
   if (const auto fault = xmltext::FindDocumentFault(bytes))
     Fail(fault->reason + " at byte " + std::to_string(fault->offset));
   pugi::xml_document document;
@@ -182,7 +188,30 @@ void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
       document.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
   if (!parsed)
     Fail(std::string("malformed XML (") + parsed.description() + ") at byte " + std::to_string(parsed.offset));
-  list = TreeReader().Read(document);
+  return TreeReader().Read(document);
+}
+
+}  // namespace
+
+void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
+  try {
+    list = ParseDocument(bytes);
+  } catch (const proplist_exception& error) {
+    throw proplist_exception(std::string("not a property list: ") + error.what());
+  }
+}
+
+void LoadPropList(const UString& path, PropList& list, int flag) {
+  if (flag != 0) throw proplist_exception("LoadPropList: unknown flag " + std::to_string(flag));
+  std::string bytes;
+  if (const std::error_code error = platform::ReadFileBytes(path, bytes))
+    throw filesupport::file_exception("cannot read property list", path, error);
+  try {
+    list = ParseDocument(bytes);
+  } catch (const proplist_exception& error) {
+    throw proplist_exception("'" + std::string(utility::UTF16ToUTF8(path)) +
+                             "' is not a property list: " + error.what());
+  }
 }
 
 }  // namespace qelcore::proplist::utils

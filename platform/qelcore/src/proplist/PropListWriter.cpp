@@ -5,11 +5,12 @@
 
 #include <pugixml.hpp>
 
+#include <qelcore/filesupport/AtomicFile.h>
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
-#include "PropListFormat.h"
-#include "XmlText.h"
+#include "proplist/PropListFormat.h"
+#include "proplist/XmlText.h"
 
 namespace qelcore::proplist::utils {
 namespace {
@@ -143,6 +144,10 @@ std::string WritePropList(const PropList& list) {
   LineEndWriter writer(bytes);
   document.save(writer, kIndent, kFormatOptions, pugi::encoding_utf8);
   return bytes;
+}
+
+void SavePropList(const filesupport::File& file, const PropList& list) {
+  filesupport::ReplaceFileContents(file, WritePropList(list));
 }
 
 }  // namespace qelcore::proplist::utils

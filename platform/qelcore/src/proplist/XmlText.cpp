@@ -1,6 +1,7 @@
-#include "XmlText.h"
+#include "proplist/XmlText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -41,18 +42,29 @@ std::optional<UChar32> ReadCharacterReference(std::string_view text, std::size_t
   return static_cast<UChar32>(std::min<std::uint32_t>(value, 0x110000));
 }
 
+// The ASCII bytes that stand for themselves: printable ones, tab, line feed
+// and carriage return; in a document, "&" starts a reference and is looked at.
+constexpr std::array<bool, 128> PlainAscii(bool inDocument) {
+  std::array<bool, 128> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
+  plain['\t'] = plain['\n'] = plain['\r'] = true;
+  if (inDocument) plain['&'] = false;
+  return plain;
+}
+constexpr std::array<bool, 128> kPlainInText = PlainAscii(false);
+constexpr std::array<bool, 128> kPlainInDocument = PlainAscii(true);
+
 std::optional<Fault> Scan(std::string_view text, bool checkReferences) {
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
     return Fault{0, "text longer than 2 GB"};
+  const std::array<bool, 128>& plain = checkReferences ? kPlainInDocument : kPlainInText;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(text.size());
   int32_t i = 0;
   while (i < length) {
+    while (i < length && bytes[i] < 0x80 && plain[bytes[i]]) ++i;
+    if (i == length) break;
     const uint8_t byte = bytes[i];
-    if (byte >= 0x20 && byte < 0x80 && !(checkReferences && byte == '&')) {
-      ++i;
-      continue;
-    }
     const auto start = static_cast<std::size_t>(i);
     if (byte == '&') {
       ++i;

@@ -5,12 +5,9 @@
 
 #include <qelcore/Export.h>
 #include <qelcore/UString.h>
+#include <qelcore/filesupport/File.h>
 #include <qelcore/proplist/PropList.h>
 #include <qelcore/proplist/PropListException.h>
-
-namespace qelcore::filesupport {
-class File;
-}
 
 // The XML form of a property list.
 //
