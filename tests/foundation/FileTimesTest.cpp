@@ -38,8 +38,8 @@ OZR::foundation::UString ToUString(const fs::path& path) { return qelcore::utili
 
 std::string Text(const DateTime& t) {
   char text[64];
-  std::snprintf(text, sizeof text, "%d %04d-%02u-%02u %02u:%02u:%02u.%03d", t.kind, t.year, t.day ? t.month : 0, t.day,
-                t.hour, t.minute, t.second, t.millisecond);
+  std::snprintf(text, sizeof text, "%d %04d-%02u-%02u %02u:%02u:%02u.%03d", t.kind, t.year, t.month, t.day, t.hour,
+                t.minute, t.second, t.millisecond);
   return text;
 }
 
