@@ -35,9 +35,8 @@ ResourceTable& Table() {
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -62,8 +61,7 @@ std::optional<std::string> FindModuleResource(ModuleHandle module, std::string_v
 
 namespace {
 
-unsigned long long Register(ModuleHandle module, std::string_view type, std::string_view name,
-                            std::string_view bytes) {
+unsigned long long Register(ModuleHandle module, std::string_view type, std::string_view name, std::string_view bytes) {
   ResourceTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
   const unsigned long long registration = ++table.lastRegistration;

@@ -134,21 +134,24 @@ boost::intrusive_ptr<UI_Node> Instantiate(const PropList& list, const NodeFactor
   const PropList* boundsList = node.List("bounds");
   if (!boundsList) node.Fail("bounds", "missing");
   const ListReader bounds(*boundsList, "bounds of node \"" + id + "\"");
-  made->SetBounds(Rect{bounds.Float("left", 0), bounds.Float("top", 0), bounds.Float("width", 0),
-                       bounds.Float("height", 0)});
+  made->SetBounds(
+      Rect{bounds.Float("left", 0), bounds.Float("top", 0), bounds.Float("width", 0), bounds.Float("height", 0)});
   made->SetVisible(node.Bool("visible", true));
   made->SetEnabled(node.Bool("enabled", true));
   made->SetFocusable(node.Bool("focusable", true));
   made->SetToolTip(ResolveArchivedText(node.Text("toolTip")));
   if (const PropList* children = node.List("children")) {
-    for (const PropList* child : OrderedChildren(node, *children)) made->AddChild(Instantiate(*child, factory, depth + 1));
+    for (const PropList* child : OrderedChildren(node, *children))
+      made->AddChild(Instantiate(*child, factory, depth + 1));
   }
   return made;
 }
 
 }  // namespace
 
-void RegisterNodeAdapter(std::string kind, NodeAdapter adapter) { Adapters().Register(std::move(kind), std::move(adapter)); }
+void RegisterNodeAdapter(std::string kind, NodeAdapter adapter) {
+  Adapters().Register(std::move(kind), std::move(adapter));
+}
 
 boost::intrusive_ptr<UI_Node> InstantiateNodeArchive(const PropList& archive, const NodeFactory& factory) {
   const ListReader top(archive, "the archive");

@@ -10,7 +10,7 @@ namespace {
 
 std::map<ColorID, scribe::ColorRGBA> BuiltInColors() {
   return {
-      {kColorWindowText, {0.85f, 0.85f, 0.85f, 1}},   {kColorWindowBackground, {0.20f, 0.20f, 0.20f, 1}},
+      {kColorWindowText, {0.85f, 0.85f, 0.85f, 1}},    {kColorWindowBackground, {0.20f, 0.20f, 0.20f, 1}},
       {kColorProgressTrack, {0.30f, 0.30f, 0.30f, 1}}, {kColorProgressFill, {0.18f, 0.47f, 0.84f, 1}},
       {kColorButtonText, {0.90f, 0.90f, 0.90f, 1}},    {kColorButtonFace, {0.33f, 0.33f, 0.33f, 1}},
       {kColorDivider, {0.11f, 0.11f, 0.11f, 1}},
@@ -20,7 +20,7 @@ std::map<ColorID, scribe::ColorRGBA> BuiltInColors() {
 struct ThemeRegistry {
   std::mutex mutex;
   std::map<qelcore::UString, boost::intrusive_ptr<Theme>> themes;  // guarded by mutex
-  qelcore::UString defaultName = kBuiltInThemeName;                 // guarded by mutex
+  qelcore::UString defaultName = kBuiltInThemeName;                // guarded by mutex
 
   ThemeRegistry() { themes[kBuiltInThemeName] = new Theme(kBuiltInThemeName, BuiltInColors()); }
 };

@@ -47,7 +47,7 @@ QELUI_API void RegisterNodeAdapter(std::string kind, NodeAdapter adapter);
 // node when the archive is not of the form above: wrong version, missing or
 // mistyped key, a kind that has no adapter.
 QELUI_API boost::intrusive_ptr<UI_Node> InstantiateNodeArchive(const qelcore::proplist::PropList& archive,
-                                                                 const NodeFactory& factory);
+                                                               const NodeFactory& factory);
 
 // An archived text as shown: a localisation key in parentheses becomes its
 // localised text, anything else is kept.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <qelworkspace/Export.h>
 #include <hull/app/AppBase.h>
+#include <qelworkspace/Export.h>
 
 namespace hull::app {
 
