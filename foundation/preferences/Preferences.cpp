@@ -12,6 +12,7 @@
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
 
+#include "AccountsFile.h"
 #include "PreferenceDefaults.h"
 #include "PreferencesLifetime.h"
 #include "PreferencesTrace.h"
@@ -26,7 +27,6 @@ using qelcore::filesupport::File;
 using qelcore::proplist::PropList;
 
 const char16_t kPrefsFileName[] = u"OZRPrefs.xml";
-const char16_t kAccountsFileName[] = u"OZRVQprefs";
 const char16_t kStandaloneApplicationFolder[] = u"Ozrin";
 
 // The holder is never destroyed: a store still alive when the process exits
@@ -44,13 +44,6 @@ Dir& CachedSystemPrefsDir() {
 
 void CreateIfMissing(const Dir& folder) {
   if (!folder.Exists()) folder.Create();
-}
-
-// The accounts file, or a file with no path when the system preferences
-// folder could not be made (see GetPrefsFile).
-File AccountsFile() {
-  const Dir folder = CPreferences::GetSystemPrefsDir();
-  return folder.FullPath().empty() ? File() : File(folder, kAccountsFileName);
 }
 
 // Loads `file` into `list`; an unreadable file leaves `list` as it was.
