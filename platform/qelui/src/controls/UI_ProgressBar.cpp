@@ -1,6 +1,7 @@
 #include <qelui/controls/UI_ProgressBar.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -14,23 +15,25 @@ namespace {
 constexpr float kPercentageWidth = 5;
 constexpr float kBracketsWidth = 2;
 
+std::uint64_t Pack(float amount, float total) {
+  return std::uint64_t{std::bit_cast<std::uint32_t>(amount)} << 32 | std::bit_cast<std::uint32_t>(total);
+}
+
 }  // namespace
 
-UI_ProgressBar::UI_ProgressBar() = default;
+UI_ProgressBar::UI_ProgressBar() : progress_(Pack(0, 1)) {}
 
 UI_ProgressBar::~UI_ProgressBar() = default;
 
 void UI_ProgressBar::SetProgress(float amount, float total) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    progress_ = Progress{amount, total};
-  }
+  progress_.store(Pack(amount, total), std::memory_order_release);
   Invalidate();
 }
 
 UI_ProgressBar::Progress UI_ProgressBar::GetProgress() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return progress_;
+  const std::uint64_t packed = progress_.load(std::memory_order_acquire);
+  return Progress{std::bit_cast<float>(static_cast<std::uint32_t>(packed >> 32)),
+                  std::bit_cast<float>(static_cast<std::uint32_t>(packed))};
 }
 
 int UI_ProgressBar::GetPercentage() const {

@@ -3,7 +3,9 @@
 namespace qelui::ui {
 
 OS_Window::OS_Window(OS_Window* parentWindow, qelcore::UString title, std::shared_ptr<Presenter> presenter)
-    : parentWindow_(parentWindow), title_(std::move(title)), presenter_(std::move(presenter)) {}
+    : parentWindow_(parentWindow), title_(std::move(title)), presenter_(std::move(presenter)) {
+  asWindow_ = this;
+}
 
 OS_Window::~OS_Window() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 
 #include <qelui/Export.h>
 #include <qelui/ui/UI_Node.h>
@@ -8,7 +9,9 @@
 namespace qelui::controls {
 
 // A bar that fills as work gets done: amount out of total. Progress may be set
-// and read from any thread; the bar draws on the UI thread with its
+// and read from any thread (amount and total travel together in one atomic
+// word, so a reader never sees the amount of one call with the total of
+// another, and a setter never waits); the bar draws on the UI thread with its
 // percentage.
 class QELUI_API UI_ProgressBar : public ui::UI_Node {
  public:
@@ -30,8 +33,7 @@ class QELUI_API UI_ProgressBar : public ui::UI_Node {
   void Draw(const ui::DrawContext& context) const override;
 
  private:
-  mutable std::mutex mutex_;
-  Progress progress_;  // guarded by mutex_
+  std::atomic<std::uint64_t> progress_;  // amount in the high half, total in the low half
 };
 
 }  // namespace qelui::controls

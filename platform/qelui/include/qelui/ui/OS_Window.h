@@ -33,8 +33,6 @@ class QELUI_API OS_Window : public UI_Node {
   // Puts the window on a display (UI thread; not while it is shown).
   void SetPresenter(std::shared_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
 
-  OS_Window* AsWindow() override { return this; }
-
   // The user asked to dismiss the window (Esc and the like), UI thread. The base
   // does nothing.
   virtual void OnCancelRequest();

@@ -32,7 +32,8 @@ class QELUI_API UI_Node : public UI_NodeBase {
   // The window whose tree holds this node (the node itself for a window); null
   // for a node outside any window.
   OS_Window* GetWindow();
-  virtual OS_Window* AsWindow() { return nullptr; }
+  // The node as a window, null for a node that is not one.
+  OS_Window* AsWindow() const { return asWindow_; }
 
   // Asks the window's presenter to draw the window again; safe from any thread.
   void Invalidate();
@@ -48,7 +49,10 @@ class QELUI_API UI_Node : public UI_NodeBase {
   void DrawChildren(const DrawContext& context) const;
 
  private:
+  friend class OS_Window;  // sets asWindow_
+
   UI_Node* parent_ = nullptr;
+  OS_Window* asWindow_ = nullptr;  // set once by the OS_Window constructor
   std::vector<boost::intrusive_ptr<UI_Node>> children_;
 };
 
