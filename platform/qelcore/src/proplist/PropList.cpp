@@ -1,0 +1,173 @@
+#include <qelcore/proplist/PropList.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace qelcore::proplist {
+
+ChildList::ChildList() : list_(std::make_unique<PropList>()) {}
+ChildList::ChildList(PropList list) : list_(std::make_unique<PropList>(std::move(list))) {}
+ChildList::ChildList(const ChildList& other) : list_(std::make_unique<PropList>(*other.list_)) {}
+ChildList::ChildList(ChildList&& other) noexcept = default;
+ChildList& ChildList::operator=(const ChildList& other) {
+  if (this != &other) list_ = std::make_unique<PropList>(*other.list_);
+  return *this;
+}
+ChildList& ChildList::operator=(ChildList&& other) noexcept = default;
+ChildList::~ChildList() = default;
+
+namespace {
+
+bool ValuesEqual(const PropList::Value& a, const PropList::Value& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&b](const auto& left) {
+        using T = std::decay_t<decltype(left)>;
+        const T& right = std::get<T>(b);
+        if constexpr (std::is_same_v<T, ChildList>) {
+          return left.Get() == right.Get();
+        } else if constexpr (std::is_same_v<T, double>) {
+          return left == right || (std::isnan(left) && std::isnan(right));
+        } else {
+          return left == right;
+        }
+      },
+      a);
+}
+
+}  // namespace
+
+PropList::PropList() = default;
+PropList::PropList(const PropList& other) = default;
+PropList::PropList(PropList&& other) noexcept = default;
+
+// Both assignments build the new content first and release the old content
+// last, so assigning a list from one of its own children is safe.
+PropList& PropList::operator=(const PropList& other) {
+  Entries copy(other.entries_);
+  entries_.swap(copy);
+  return *this;
+}
+
+PropList& PropList::operator=(PropList&& other) noexcept {
+  Entries taken(std::move(other.entries_));
+  other.entries_.clear();
+  entries_.swap(taken);
+  return *this;
+}
+
+PropList::~PropList() = default;
+
+template <class T>
+const T* PropList::Find(std::string_view key) const {
+  const auto found = entries_.find(key);
+  return found == entries_.end() ? nullptr : std::get_if<T>(&found->second);
+}
+
+bool PropList::GetInt(const std::string& key, int& value) const {
+  const int* stored = Find<int>(key);
+  if (stored) value = *stored;
+  return stored != nullptr;
+}
+
+bool PropList::GetUInt(const std::string& key, unsigned int& value) const {
+  const unsigned int* stored = Find<unsigned int>(key);
+  if (stored) value = *stored;
+  return stored != nullptr;
+}
+
+bool PropList::GetBool(const std::string& key, bool& value) const {
+  const bool* stored = Find<bool>(key);
+  if (stored) value = *stored;
+  return stored != nullptr;
+}
+
+bool PropList::GetString(const std::string& key, UString& value) const {
+  const UString* stored = Find<UString>(key);
+  if (stored) value = *stored;
+  return stored != nullptr;
+}
+
+bool PropList::GetDouble(const std::string& key, double& value) const {
+  const double* stored = Find<double>(key);
+  if (stored) value = *stored;
+  return stored != nullptr;
+}
+
+bool PropList::GetUTF8String(const std::string& key, UTF8String& value) const {
+  const UTF8String* stored = Find<UTF8String>(key);
+  if (stored) value = *stored;
+  return stored != nullptr;
+}
+
+void PropList::Set(std::string key, Value value) {
+  // Lists are mostly filled in key order (a document is written that way), so
+  // try the end of the map first.
+  if (entries_.empty() || entries_.rbegin()->first < key) {
+    entries_.emplace_hint(entries_.end(), std::move(key), std::move(value));
+    return;
+  }
+  const auto found = entries_.lower_bound(key);
+  if (found != entries_.end() && found->first == key) {
+    found->second = std::move(value);
+  } else {
+    entries_.emplace_hint(found, std::move(key), std::move(value));
+  }
+}
+
+void PropList::SetDouble(const std::string& key, const double& value) { Set(key, value); }
+void PropList::SetInt(const std::string& key, const int& value) { Set(key, value); }
+void PropList::SetUInt(const std::string& key, const unsigned int& value) { Set(key, value); }
+void PropList::SetBool(const std::string& key, const bool& value) { Set(key, value); }
+void PropList::SetString(const std::string& key, const UString& value) { Set(key, value); }
+void PropList::SetUTF8String(const std::string& key, std::string_view value) { Set(key, UTF8String(value)); }
+
+PropList* PropList::FindPropList(const std::string& key) {
+  return const_cast<PropList*>(std::as_const(*this).FindPropList(key));
+}
+
+const PropList* PropList::FindPropList(const std::string& key) const {
+  const ChildList* child = Find<ChildList>(key);
+  return child ? &child->Get() : nullptr;
+}
+
+PropList* PropList::AddPropList(const std::string& key) {
+  ChildList child;
+  PropList* added = &child.Get();
+  Set(key, std::move(child));
+  return added;
+}
+
+void PropList::Clear() { entries_.clear(); }
+
+bool PropList::Remove(std::string_view key) {
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return false;
+  entries_.erase(found);
+  return true;
+}
+
+bool PropList::Contains(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+
+std::optional<ValueType> PropList::TypeOf(std::string_view key) const {
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return std::nullopt;
+  return static_cast<ValueType>(found->second.index());
+}
+
+std::vector<std::string> PropList::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(entries_.size());
+  for (const auto& entry : entries_) keys.push_back(entry.first);
+  return keys;
+}
+
+bool operator==(const PropList& a, const PropList& b) {
+  return std::equal(a.entries_.begin(), a.entries_.end(), b.entries_.begin(), b.entries_.end(),
+                    [](const auto& left, const auto& right) {
+                      return left.first == right.first && ValuesEqual(left.second, right.second);
+                    });
+}
+
+}  // namespace qelcore::proplist

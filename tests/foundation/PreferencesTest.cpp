@@ -1,0 +1,415 @@
+#include <ozr/foundation/OZRLifecycle.h>
+#include <ozr/foundation/OZRPreferences.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <FileBytes.h>
+#include <KTZ/ApplicationType.h>
+#include <gtest/gtest.h>
+#include <qelcore/config/Config.h>
+#include <qelcore/utility/Unicode.h>
+
+#include "PrefsTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace OZR::foundation;
+using ozr::testing::PrefsWithGroup;
+using ozr::testing::ReadFileBytes;
+using ozr::testing::ReadPropListFile;
+using ozr::testing::WriteFileBytes;
+using ozr::testing::WritePropListFile;
+using qelcore::proplist::PropList;
+
+// The application group of a store loaded from nothing.
+PropList DefaultGroup() {
+  PropList group;
+  group.SetBool("WarnOnRemove", true);
+  group.SetBool("AppendPresetNameToFilename", false);
+  group.SetBool("IncrementOutputFilePath", true);
+  group.SetBool("RemoveOnExit", true);
+  group.SetBool("UseOutputFilePath", false);
+  group.SetBool("CacheSideBySideKey", false);
+  group.SetBool("StartWhenIdle", false);
+  group.SetDouble("IdleTime", 2.0);
+  group.SetBool("IncludeSourceXMP", true);
+  group.SetString("TopLevelThinningTemplateFilePath", UString());
+  group.SetString("PantryThinningTemplateFilePath", UString());
+  group.SetUInt("XMPExportOptions", 10u);
+  group.SetBool("PrefKeyPlayChimeOnDoneEncode", false);
+  group.SetBool("PrefAutomateWatchFolderJob", true);
+  group.SetBool("PrefDisplayElapsedQueueTime", false);
+  group.SetBool("WatchFolderWait", true);
+  group.SetDouble("WatchFolderWaitTime", 2.0);
+  return group;
+}
+
+fs::path ToPath(const UString& path) { return fs::path(qelcore::utility::UTF16ToUTF8(path).c_str()); }
+
+class PreferencesTest : public ozr::testing::FoundationHomeTest {};
+
+TEST_F(PreferencesTest, AStoreWithoutAFileHoldsExactlyTheDefaultsAndASaveWritesNothing) {
+  CPreferences& preferences = CPreferences::GetInstance();
+  ASSERT_NE(preferences.mAppPrefs, nullptr);
+  EXPECT_TRUE(*preferences.mAppPrefs == DefaultGroup());
+  EXPECT_EQ(preferences.mAppPrefs->Size(), 17u);
+
+  preferences.SaveCurrentPrefs();
+  EXPECT_FALSE(fs::exists(PrefsFilePath()));
+  Initialize();
+  Terminate();
+  EXPECT_FALSE(fs::exists(PrefsFilePath()));
+}
+
+TEST_F(PreferencesTest, ASavedFileHasTheXMLFormWithTheGroupOZR) {
+  Initialize();
+  CPreferences::GetInstance().mAppPrefs->SetString(kOutputFilePath, u"/renders/out");
+  Terminate();
+
+  const std::string bytes = ReadFileBytes(PrefsFilePath());
+  EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1), "<?xml version='1.0'?>\r\n");
+  for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+    ASSERT_EQ(bytes[at - 1], '\r') << "bare line feed at " << at;
+  const std::size_t secondLine = bytes.find('\n') + 1;
+  EXPECT_EQ(bytes.substr(secondLine, bytes.find('\r', secondLine) - secondLine), "<prop.map version='4'>");
+  EXPECT_NE(bytes.find("<key>OZR</key>"), std::string::npos);
+
+  const PropList saved = ReadPropListFile(PrefsFilePath());
+  EXPECT_EQ(saved.Keys(), std::vector<std::string>{"OZR"});
+  PropList expected = DefaultGroup();
+  expected.SetString("OutputFilePath", u"/renders/out");
+  EXPECT_TRUE(*saved.FindPropList("OZR") == expected);
+}
+
+TEST_F(PreferencesTest, OneChangeWritesOnceAndKeepsTheHostsKeys) {
+  WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& group) { group.SetInt("BrightnessLevel2", 7); }));
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.mAppPrefs->SetBool(kWarnOnRemove, false);
+  preferences.SaveCurrentPrefs();
+
+  const PropList file = ReadPropListFile(PrefsFilePath());
+  const PropList* saved = file.FindPropList("OZR");
+  ASSERT_NE(saved, nullptr);
+  int brightness = 0;
+  bool warn = true;
+  EXPECT_TRUE(saved->GetInt("BrightnessLevel2", brightness));
+  EXPECT_EQ(brightness, 7);
+  EXPECT_TRUE(saved->GetBool("WarnOnRemove", warn));
+  EXPECT_FALSE(warn);
+
+  // Nothing changed since: a second save leaves whatever is on disk alone.
+  WriteFileBytes(PrefsFilePath(), "marker");
+  preferences.SaveCurrentPrefs();
+  EXPECT_EQ(ReadFileBytes(PrefsFilePath()), "marker");
+}
+
+TEST_F(PreferencesTest, PresentValuesStayAndTheWaitingTimesFollowTheirSwitches) {
+  struct Case {
+    const char* name;
+    void (*fill)(PropList&);
+    bool idleTimePresent;
+    double idleTime;
+    bool waitTimePresent;
+    double waitTime;
+  };
+  const Case cases[] = {
+      {"empty group", [](PropList&) {}, true, 2.0, true, 2.0},
+      {"switches present, no times",
+       [](PropList& g) {
+         g.SetBool("StartWhenIdle", true);
+         g.SetBool("WatchFolderWait", false);
+       },
+       false, 0, false, 0},
+      {"switches missing, times present",
+       [](PropList& g) {
+         g.SetDouble("IdleTime", 7.5);
+         g.SetDouble("WatchFolderWaitTime", 9.0);
+       },
+       true, 2.0, true, 2.0},
+      {"switches and times present",
+       [](PropList& g) {
+         g.SetBool("StartWhenIdle", false);
+         g.SetDouble("IdleTime", 7.5);
+         g.SetBool("WatchFolderWait", true);
+         g.SetDouble("WatchFolderWaitTime", 9.0);
+       },
+       true, 7.5, true, 9.0},
+      {"only the folder switch", [](PropList& g) { g.SetBool("WatchFolderWait", true); }, true, 2.0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePropListFile(PrefsFilePath(), PrefsWithGroup(c.fill));
+    Initialize();
+    const PropList& group = *CPreferences::GetInstance().mAppPrefs;
+    double idle = -1, wait = -1;
+    EXPECT_EQ(group.GetDouble("IdleTime", idle), c.idleTimePresent);
+    EXPECT_EQ(group.GetDouble("WatchFolderWaitTime", wait), c.waitTimePresent);
+    if (c.idleTimePresent) EXPECT_EQ(idle, c.idleTime);
+    if (c.waitTimePresent) EXPECT_EQ(wait, c.waitTime);
+    Terminate();
+  }
+}
+
+TEST_F(PreferencesTest, AStoredFalseIsNotReplacedByItsDefault) {
+  WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& g) {
+                      g.SetBool("WarnOnRemove", false);
+                      g.SetBool("IncludeSourceXMP", false);
+                      g.SetUInt("XMPExportOptions", 0u);
+                    }));
+  const PropList& group = *CPreferences::GetInstance().mAppPrefs;
+  bool warn = true, includeXMP = true;
+  unsigned int options = 99;
+  EXPECT_TRUE(group.GetBool("WarnOnRemove", warn));
+  EXPECT_TRUE(group.GetBool("IncludeSourceXMP", includeXMP));
+  EXPECT_TRUE(group.GetUInt("XMPExportOptions", options));
+  EXPECT_FALSE(warn);
+  EXPECT_FALSE(includeXMP);
+  EXPECT_EQ(options, 0u);
+}
+
+TEST_F(PreferencesTest, SystemFolderIsCreatedAndNamedAfterTheApplicationType) {
+  EXPECT_EQ(ToPath(CPreferences::GetSystemPrefsDir().FullPath()), SystemPrefsPath());
+  EXPECT_TRUE(fs::is_directory(SystemPrefsPath()));
+  EXPECT_EQ(ToPath(CPreferences::GetPrefsFile(UString()).FullPath()), PrefsFilePath());
+  EXPECT_EQ(CPreferences::GetPresetsSubFolderName(), u"Presets");
+}
+
+TEST_F(PreferencesTest, ASuiteHostNamesTheFolderAfterItsClientName) {
+  qelcore::config::SetClientName(u"Suite Host");
+  KTZ::SetApplicationType(KTZ::ApplicationType::kSuiteHostedEncoder);
+  EXPECT_EQ(ToPath(CPreferences::GetSystemPrefsDir().FullPath()),
+            home() / "Documents" / "Velmora" / "Suite Host" / "11.0");
+}
+
+TEST_F(PreferencesTest, AFolderThatCannotBeMadeIsTriedAgainAndNothingLandsElsewhere) {
+  WriteFileBytes(home() / "Documents", "a file where the documents folder belongs");
+  fs::current_path(home());
+  EXPECT_TRUE(CPreferences::GetSystemPrefsDir().FullPath().empty());
+
+  Initialize();
+  CPreferences::GetInstance().mAppPrefs->SetBool(kWarnOnRemove, false);
+  CPreferences::GetInstance().SaveCurrentPrefs();
+  EXPECT_FALSE(fs::exists(home() / "OZRPrefs.xml"));
+
+  fs::remove(home() / "Documents");
+  EXPECT_EQ(ToPath(CPreferences::GetSystemPrefsDir().FullPath()), SystemPrefsPath());
+  Terminate();
+  EXPECT_TRUE(fs::exists(PrefsFilePath()));
+}
+
+TEST_F(PreferencesTest, AUserNameAlwaysBecomesOneFolderInsideTheSystemFolder) {
+  const struct {
+    const char16_t* user;
+    const char* folder;
+  } cases[] = {{u"../x", ".._x"}, {u"a/b", "a_b"},   {u"..", "_"},        {u".", "_"},
+               {u"  ", "_"},      {u" bob ", "bob"}, {u"alice", "alice"}, {u"..\\..", ".._.."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path file = ToPath(CPreferences::GetPrefsFile(c.user).FullPath());
+    EXPECT_EQ(file, SystemPrefsPath() / c.folder / "OZRPrefs.xml");
+    EXPECT_EQ(file.lexically_normal().parent_path().parent_path(), SystemPrefsPath());
+  }
+}
+
+TEST_F(PreferencesTest, TheCurrentUsersFileLiesInTheUsersFolder) {
+  const struct {
+    const char16_t* user;
+    const char* folder;
+  } cases[] = {{u"u", "u"}, {u"../x", ".._x"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    WritePropListFile(AccountsFilePath(), ozr::testing::AccountsFor(c.user));
+    const fs::path userFile = SystemPrefsPath() / c.folder / "OZRPrefs.xml";
+    WritePropListFile(userFile, PrefsWithGroup([](PropList& g) { g.SetBool("WarnOnRemove", false); }));
+
+    Initialize();
+    CPreferences& preferences = CPreferences::GetInstance();
+    UString user, lastLogin;
+    preferences.GetCurrentUser(user, lastLogin);
+    EXPECT_EQ(user, c.user);
+    EXPECT_EQ(lastLogin, u"2017-06-01");
+    bool warn = true;
+    EXPECT_TRUE(preferences.mAppPrefs->GetBool(kWarnOnRemove, warn));
+    EXPECT_FALSE(warn);
+    preferences.mAppPrefs->SetBool(kRemoveOnExit, false);
+    Terminate();
+
+    bool removeOnExit = true;
+    EXPECT_TRUE(ReadPropListFile(userFile).FindPropList("OZR")->GetBool("RemoveOnExit", removeOnExit));
+    EXPECT_FALSE(removeOnExit);
+    EXPECT_FALSE(fs::exists(PrefsFilePath()));
+    EXPECT_FALSE(fs::exists(SystemPrefsPath().parent_path() / "x"));
+  }
+}
+
+TEST_F(PreferencesTest, WithoutAnAccountListTheUserOutputsStayUntouched) {
+  CPreferences& preferences = CPreferences::GetInstance();
+  UString user = u"kept", lastLogin = u"kept too";
+  preferences.GetCurrentUser(user, lastLogin);
+  EXPECT_EQ(user, u"kept");
+  EXPECT_EQ(lastLogin, u"kept too");
+  EXPECT_TRUE(preferences.GetCurrentUser().empty());
+}
+
+TEST_F(PreferencesTest, StoredCredentialsWinOverMemoryAtTheSave) {
+  WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& g) { g.SetString("token", u"from disk"); }));
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.DeclareCredentialName("token");
+  preferences.DeclareCredentialName("absent");
+  preferences.mAppPrefs->SetString("token", u"from memory");
+  preferences.mAppPrefs->SetString("absent", u"from memory");
+  preferences.SaveCurrentPrefs();
+
+  UString token, absent;
+  EXPECT_TRUE(preferences.mAppPrefs->GetString("token", token));
+  EXPECT_TRUE(preferences.mAppPrefs->GetString("absent", absent));
+  EXPECT_EQ(token, u"from disk");
+  EXPECT_EQ(absent, u"");
+  // The save ran (the new key "absent" changed the group) and kept the stored value.
+  EXPECT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetString("token", token));
+  EXPECT_EQ(token, u"from disk");
+}
+
+TEST_F(PreferencesTest, AfterClearReadersAndSavesLeaveTheMissingGroupAlone) {
+  const fs::path corePrefs = home() / ".config" / "Velmora" / "Ozrin" / "11.0";
+  fs::create_directories(corePrefs / "inner");
+  WriteFileBytes(corePrefs / "inner" / "state", "x");
+  WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& g) { g.SetBool("WarnOnRemove", false); }));
+  const std::string before = ReadFileBytes(PrefsFilePath());
+
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  EXPECT_EQ(preferences.ClearPreferences(), 0);
+  EXPECT_EQ(preferences.mAppPrefs, nullptr);
+  EXPECT_FALSE(fs::exists(corePrefs));
+  EXPECT_TRUE(fs::exists(corePrefs.parent_path()));
+
+  EXPECT_FALSE(preferences.IsXMPExportDisabled());
+  EXPECT_TRUE(preferences.GetIncludeCaptionsOnImport());
+  preferences.SetIncludeCaptionsOnImport(false);
+  EXPECT_EQ(preferences.mAppPrefs, nullptr);
+  preferences.DeclareCredentialName("token");
+  preferences.SaveCurrentPrefs();
+  Terminate();
+  EXPECT_EQ(ReadFileBytes(PrefsFilePath()), before);
+}
+
+// Makes the preferences file impossible to replace: the folder read-only for
+// an ordinary user; for root, who writes anyway, a folder in the file's place.
+class UnwritablePrefsFile {
+ public:
+  explicit UnwritablePrefsFile(const fs::path& file) : file_(file) {
+    if (::geteuid() == 0) {
+      fs::create_directories(file_ / "occupied");
+    } else {
+      fs::create_directories(file_.parent_path());
+      fs::permissions(file_.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    }
+  }
+  void Restore() {
+    if (::geteuid() == 0)
+      fs::remove_all(file_);
+    else
+      fs::permissions(file_.parent_path(), fs::perms::owner_all);
+  }
+
+ private:
+  fs::path file_;
+};
+
+TEST_F(PreferencesTest, AFailedSaveIsSilentTracedAndTriedAgain) {
+  ozr::testing::TraceCapture trace("OZR");
+  UnwritablePrefsFile blocked(PrefsFilePath());
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.mAppPrefs->SetString(kOutputFilePath, u"private-output-path");
+  EXPECT_NO_THROW(preferences.SaveCurrentPrefs());
+  EXPECT_FALSE(fs::is_regular_file(PrefsFilePath()));
+
+  const std::vector<std::string> lines = trace.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("OZR"), std::string::npos);
+  EXPECT_NE(lines[0].find(PrefsFilePath().parent_path().string()), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("private-output-path"), std::string::npos);
+
+  blocked.Restore();
+  Terminate();
+  UString path;
+  EXPECT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetString("OutputFilePath", path));
+  EXPECT_EQ(path, u"private-output-path");
+}
+
+TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndStayAsTheyAreUntilAValueChanges) {
+  const std::string valid = ozr::testing::PropListBytes(PrefsWithGroup([](PropList& g) {
+    g.SetBool("WarnOnRemove", false);
+    g.SetInt("BrightnessLevel2", 3);
+  }));
+  PropList wrongTypes;
+  PropList* group = wrongTypes.AddPropList("OZR");
+  group->SetString("WarnOnRemove", u"yes");
+  group->SetString("XMPExportOptions", u"ten");
+  group->SetBool("IdleTime", true);
+  group->SetInt("TopLevelThinningTemplateFilePath", 1);
+  PropList wrongGroup;
+  wrongGroup.SetString("OZR", u"not a list");
+  PropList wrongAccounts;
+  wrongAccounts.AddPropList("VQDataListKey")->SetInt("CurrentVQUserKey", 5);
+  PropList accountsNotAList;
+  accountsNotAList.SetString("VQDataListKey", u"u");
+
+  const struct {
+    const char* name;
+    bool accountsFile;
+    bool present;
+    std::string bytes;
+  } cases[] = {
+      {"missing", false, false, ""},
+      {"empty", false, true, ""},
+      {"not XML", false, true, "preferences, but not as XML"},
+      {"truncated", false, true, valid.substr(0, valid.size() / 2)},
+      {"wrong root", false, true, "<?xml version='1.0'?>\r\n<plist version='4'><prop.list/></plist>\r\n"},
+      {"wrong-type values", false, true, ozr::testing::PropListBytes(wrongTypes)},
+      {"group of the wrong type", false, true, ozr::testing::PropListBytes(wrongGroup)},
+      {"accounts missing", true, false, ""},
+      {"accounts empty", true, true, ""},
+      {"accounts not XML", true, true, "\x01\x02\x03"},
+      {"accounts truncated", true, true, ozr::testing::PropListBytes(ozr::testing::AccountsFor(u"u")).substr(0, 40)},
+      {"accounts wrong root", true, true, "<?xml version='1.0'?>\r\n<prop.list/>\r\n"},
+      {"accounts user of the wrong type", true, true, ozr::testing::PropListBytes(wrongAccounts)},
+      {"accounts list of the wrong type", true, true, ozr::testing::PropListBytes(accountsNotAList)},
+  };
+  const PropList defaults = DefaultGroup();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(SystemPrefsPath());
+    const fs::path badFile = c.accountsFile ? AccountsFilePath() : PrefsFilePath();
+    if (c.present) {
+      fs::create_directories(SystemPrefsPath());
+      WriteFileBytes(badFile, c.bytes);
+    }
+
+    ASSERT_NO_THROW(Initialize());
+    CPreferences& preferences = CPreferences::GetInstance();
+    EXPECT_TRUE(preferences.GetCurrentUser().empty());
+    for (const std::string& key : defaults.Keys())
+      EXPECT_EQ(preferences.mAppPrefs->TypeOf(key), defaults.TypeOf(key)) << key;
+    Terminate();
+    EXPECT_EQ(fs::exists(badFile), c.present);
+    if (c.present) EXPECT_EQ(ReadFileBytes(badFile), c.bytes);
+
+    Initialize();
+    CPreferences::GetInstance().mAppPrefs->SetBool(kRemoveOnExit, false);
+    Terminate();
+    bool removeOnExit = true;
+    EXPECT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetBool("RemoveOnExit", removeOnExit));
+    EXPECT_FALSE(removeOnExit);
+    if (c.accountsFile && c.present) EXPECT_EQ(ReadFileBytes(AccountsFilePath()), c.bytes);
+  }
+}
+
+}  // namespace
