@@ -6,7 +6,8 @@ include(GenerateExportHeader)
 #
 # A shared library with hidden visibility, its own export macro (generated into
 # <build>/include/<EXPORT_HEADER>), public headers under include/, private ones
-# under src/, a version and a soname.
+# under src/, a version and a soname, installed into the OZRFoundation package
+# as OZR::<name>.
 function(ozr_add_library target)
   cmake_parse_arguments(ARG "" "ALIAS;EXPORT_MACRO;EXPORT_HEADER" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
@@ -22,11 +23,19 @@ function(ozr_add_library target)
   # Private headers (platform functions, internal helpers) live beside the sources.
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_features(${target} PUBLIC cxx_std_20)
+  string(REGEX REPLACE "^.*::" "" export_name ${ARG_ALIAS})
   set_target_properties(${target} PROPERTIES
+    EXPORT_NAME ${export_name}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+
+  install(TARGETS ${target} EXPORT OZRFoundationTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ ${generated}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endfunction()

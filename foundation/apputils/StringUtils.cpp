@@ -22,7 +22,7 @@ struct SummaryEntry {
 
 // While a summary has at most this many distinct names, scanning them is
 // cheaper than hashing each item; past it, a hash index finds repeats.
-constexpr std::size_t kLinearScanLimit = 8;
+constexpr std::size_t kLinearScanLimit = 16;
 
 // The distinct names of `items` in order of first appearance, with their
 // counts. The views point into `items`.
@@ -49,6 +49,7 @@ std::vector<SummaryEntry> CountDistinct(const std::vector<UString>& items) {
     entries.push_back({text, 1});
     if (entries.size() <= kLinearScanLimit) continue;
     if (indexByText.empty()) {
+      indexByText.reserve(4 * kLinearScanLimit);
       for (std::size_t i = 0; i < entries.size(); ++i) indexByText.emplace(entries[i].text, i);
     } else {
       indexByText.emplace(text, entries.size() - 1);

@@ -27,9 +27,12 @@ const char16_t kPrefsFileName[] = u"OZRPrefs.xml";
 const char16_t kAccountsFileName[] = u"OZRVQprefs";
 const char16_t kStandaloneApplicationFolder[] = u"Ozrin";
 
+// The holder is never destroyed: a store still alive when the process exits
+// is not saved then, because the layers that a save needs may already be torn
+// down. The host's last Terminate destroys and saves it.
 std::unique_ptr<CPreferences>& Instance() {
-  static std::unique_ptr<CPreferences> instance;
-  return instance;
+  static auto* const instance = new std::unique_ptr<CPreferences>;
+  return *instance;
 }
 
 Dir& CachedSystemPrefsDir() {
@@ -125,7 +128,8 @@ CPreferences::CPreferences() {
 }
 
 CPreferences::~CPreferences() {
-  SaveCurrentPrefs();
+  // The final save; the snapshot goes with the instance, so it is not retaken.
+  WriteChangedPrefs();
   mAppPrefs = nullptr;
 }
 
@@ -153,18 +157,23 @@ void CPreferences::TakeStoredCredentials(const File& file) {
 }
 
 void CPreferences::SaveCurrentPrefs() {
-  if (mAppPrefs == nullptr) return;
+  if (WriteChangedPrefs()) mLoadedAppPrefs = *mAppPrefs;
+}
+
+bool CPreferences::WriteChangedPrefs() {
+  if (mAppPrefs == nullptr) return false;
   const File file = GetPrefsFile(GetCurrentUser());
   if (!mCredentialNames.empty()) TakeStoredCredentials(file);
-  if (*mAppPrefs == mLoadedAppPrefs) return;
+  if (*mAppPrefs == mLoadedAppPrefs) return false;
   try {
     CreateIfMissing(file.Parent());
     qelcore::proplist::utils::SavePropList(file, mPrefs);
-    mLoadedAppPrefs = *mAppPrefs;
+    return true;
   } catch (const qelcore::Error& error) {
     // File and folder errors, and a value that the file form cannot carry:
     // nothing was written and the snapshot stays, so the next save retries.
     TraceSaveFailure(error);
+    return false;
   }
 }
 

@@ -190,7 +190,7 @@ TEST_F(PropListXMLTest, WrittenDocumentHasTheExactForm) {
   EXPECT_NE(bytes.find("<int type='unsigned' size='32'>10</int>"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("<ustring>a&#13;b</ustring>"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("<float>2</float>"), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("<true />"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("<true/>"), std::string::npos) << bytes;
   // One prop.list at the top, its pairs in key order.
   EXPECT_LT(bytes.find("<key>Left</key>"), bytes.find("<key>Mask</key>"));
   EXPECT_LT(bytes.find("<key>On</key>"), bytes.find("<key>Text</key>"));

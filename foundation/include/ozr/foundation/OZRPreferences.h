@@ -31,7 +31,8 @@ namespace OZR::foundation {
 // tries again.
 //
 // The singleton is created by the library's first Initialize and destroyed,
-// with a final save, by its last Terminate. Nothing here takes a lock: the
+// with a final save, by its last Terminate; one still alive when the process
+// exits is neither saved nor destroyed. Nothing here takes a lock: the
 // store and its folder cache belong to the main thread.
 class OZR_FOUNDATION_API CPreferences {
  public:
@@ -101,6 +102,9 @@ class OZR_FOUNDATION_API CPreferences {
   // Loads the current user's preferences file into mPrefs, finds or adds the
   // application group, fills in defaults and takes the snapshot.
   void LoadUserPreferences();
+  // SaveCurrentPrefs without retaking the snapshot: takes the stored
+  // credentials, then writes the file if the group changed. True when it wrote.
+  bool WriteChangedPrefs();
   // Copies the stored value of each declared credential name from the file on
   // disk into the application group.
   void TakeStoredCredentials(const qelcore::filesupport::File& file);

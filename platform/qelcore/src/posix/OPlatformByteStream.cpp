@@ -1,7 +1,6 @@
 #include <qelcore/filesupport/OPlatformByteStream.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <qelcore/filesupport/FileException.h>
@@ -25,20 +24,26 @@ OPlatformByteStream::OPlatformByteStream(const File& file, int flags) : path_(fi
 OPlatformByteStream::~OPlatformByteStream() { ::close(descriptor_); }
 
 void OPlatformByteStream::Write(const void* data, std::uint32_t byteCount) {
-  if (const std::error_code error = posix::WriteAll(descriptor_, data, byteCount))
+  if (systemPosition_ != position_) {
+    if (::lseek(descriptor_, position_, SEEK_SET) < 0)
+      throw file_exception("cannot set position in file", path_, LastError());
+    systemPosition_ = position_;
+  }
+  if (const std::error_code error = posix::WriteAll(descriptor_, data, byteCount)) {
+    // Part of the bytes may have been written: take the position from the file.
+    systemPosition_ = position_ = ::lseek(descriptor_, 0, SEEK_CUR);
     throw file_exception("cannot write to file", path_, error);
+  }
+  systemPosition_ = position_ += byteCount;
 }
 
 void OPlatformByteStream::SetPosition(std::int64_t offset) {
-  if (::lseek(descriptor_, offset, SEEK_SET) < 0)
-    throw file_exception("cannot set position in file", path_, LastError());
+  if (offset < 0)
+    throw file_exception("cannot set position in file", path_, std::make_error_code(std::errc::invalid_argument));
+  position_ = offset;
 }
 
-std::int64_t OPlatformByteStream::GetPosition() {
-  const off_t position = ::lseek(descriptor_, 0, SEEK_CUR);
-  if (position < 0) throw file_exception("cannot get position in file", path_, LastError());
-  return position;
-}
+std::int64_t OPlatformByteStream::GetPosition() { return position_; }
 
 void OPlatformByteStream::Flush() {
   if (::fsync(descriptor_) != 0) throw file_exception("cannot flush file", path_, LastError());
@@ -53,9 +58,13 @@ void OPlatformByteStream::SetLength(std::int64_t length) {
 }
 
 std::int64_t OPlatformByteStream::GetLength() {
-  struct stat info {};
-  if (::fstat(descriptor_, &info) != 0) throw file_exception("cannot get length of file", path_, LastError());
-  return info.st_size;
+  // Seeking to the end reads the length and leaves the file's own position
+  // there, so the common append (SetPosition(GetLength()), Write) needs no
+  // further seek.
+  const off_t end = ::lseek(descriptor_, 0, SEEK_END);
+  if (end < 0) throw file_exception("cannot get length of file", path_, LastError());
+  systemPosition_ = end;
+  return end;
 }
 
 }  // namespace qelcore::filesupport

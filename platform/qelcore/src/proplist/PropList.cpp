@@ -45,13 +45,13 @@ PropList::PropList(PropList&& other) noexcept = default;
 // Both assignments build the new content first and release the old content
 // last, so assigning a list from one of its own children is safe.
 PropList& PropList::operator=(const PropList& other) {
-  Entries copy(other.entries_);
+  std::vector<Entry> copy(other.entries_);
   entries_.swap(copy);
   return *this;
 }
 
 PropList& PropList::operator=(PropList&& other) noexcept {
-  Entries taken(std::move(other.entries_));
+  std::vector<Entry> taken(std::move(other.entries_));
   other.entries_.clear();
   entries_.swap(taken);
   return *this;
@@ -59,10 +59,42 @@ PropList& PropList::operator=(PropList&& other) noexcept {
 
 PropList::~PropList() = default;
 
+PropList PropList::FromEntries(std::vector<Entry> entries) {
+  const auto byKey = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+  const auto sameKey = [](const Entry& a, const Entry& b) { return a.first >= b.first; };
+  if (std::adjacent_find(entries.begin(), entries.end(), sameKey) != entries.end()) {
+    // Stable, so that among entries of one key the last stays last.
+    std::stable_sort(entries.begin(), entries.end(), byKey);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (kept > 0 && entries[kept - 1].first == entries[i].first) {
+        entries[kept - 1].second = std::move(entries[i].second);
+      } else {
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+      }
+    }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+  }
+  PropList list;
+  list.entries_ = std::move(entries);
+  return list;
+}
+
+std::vector<PropList::Entry>::const_iterator PropList::LowerBound(std::string_view key) const {
+  return std::lower_bound(entries_.begin(), entries_.end(), key,
+                          [](const Entry& entry, std::string_view wanted) { return entry.first < wanted; });
+}
+
+const PropList::Value* PropList::FindValue(std::string_view key) const {
+  const auto found = LowerBound(key);
+  return found != entries_.end() && found->first == key ? &found->second : nullptr;
+}
+
 template <class T>
 const T* PropList::Find(std::string_view key) const {
-  const auto found = entries_.find(key);
-  return found == entries_.end() ? nullptr : std::get_if<T>(&found->second);
+  const Value* value = FindValue(key);
+  return value ? std::get_if<T>(value) : nullptr;
 }
 
 bool PropList::GetInt(const std::string& key, int& value) const {
@@ -102,17 +134,15 @@ bool PropList::GetUTF8String(const std::string& key, UTF8String& value) const {
 }
 
 void PropList::Set(std::string key, Value value) {
-  // Lists are mostly filled in key order (a document is written that way), so
-  // try the end of the map first.
-  if (entries_.empty() || entries_.rbegin()->first < key) {
-    entries_.emplace_hint(entries_.end(), std::move(key), std::move(value));
+  if (entries_.empty() || entries_.back().first < key) {
+    entries_.emplace_back(std::move(key), std::move(value));
     return;
   }
-  const auto found = entries_.lower_bound(key);
-  if (found != entries_.end() && found->first == key) {
+  const auto found = entries_.begin() + (LowerBound(key) - entries_.cbegin());
+  if (found->first == key) {
     found->second = std::move(value);
   } else {
-    entries_.emplace_hint(found, std::move(key), std::move(value));
+    entries_.emplace(found, std::move(key), std::move(value));
   }
 }
 
@@ -142,18 +172,18 @@ PropList* PropList::AddPropList(const std::string& key) {
 void PropList::Clear() { entries_.clear(); }
 
 bool PropList::Remove(std::string_view key) {
-  const auto found = entries_.find(key);
-  if (found == entries_.end()) return false;
+  const auto found = LowerBound(key);
+  if (found == entries_.end() || found->first != key) return false;
   entries_.erase(found);
   return true;
 }
 
-bool PropList::Contains(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+bool PropList::Contains(std::string_view key) const { return FindValue(key) != nullptr; }
 
 std::optional<ValueType> PropList::TypeOf(std::string_view key) const {
-  const auto found = entries_.find(key);
-  if (found == entries_.end()) return std::nullopt;
-  return static_cast<ValueType>(found->second.index());
+  const Value* value = FindValue(key);
+  if (!value) return std::nullopt;
+  return static_cast<ValueType>(value->index());
 }
 
 std::vector<std::string> PropList::Keys() const {

@@ -1,7 +1,9 @@
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -28,9 +30,25 @@ constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_ws_pcda
   Fail(reason + " at byte " + std::to_string(node.offset_debug()));
 }
 
-bool Named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+// Whether text is the literal, compared inline (names are short and many);
+// stops at the first difference, so it never reads past text's end.
+template <std::size_t N>
+bool Is(const char* text, const char (&literal)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (text[i] != literal[i]) return false;
+  }
+  return true;
+}
 
-bool IsText(pugi::xml_node node) { return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata; }
+template <std::size_t N>
+bool Named(pugi::xml_node node, const char (&name)[N]) {
+  return Is(node.name(), name);
+}
+
+bool IsText(pugi::xml_node node) {
+  const pugi::xml_node_type type = node.type();
+  return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
 
 bool IsWhiteSpace(const char* text) { return text[std::strspn(text, " \t\r\n")] == '\0'; }
 
@@ -39,7 +57,7 @@ class TreeReader {
  public:
   PropList Read(const pugi::xml_document& document) {
     pugi::xml_node root;
-    for (pugi::xml_node node : document.children()) {
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
       if (node.type() == pugi::node_doctype) FailAt(node, "a document type declaration, which is not accepted,");
       if (IsText(node)) {
         SkipWhiteSpace(node);
@@ -51,12 +69,11 @@ class TreeReader {
     if (!root) Fail("no root element");
     if (!Named(root, format::kMap)) FailAt(root, std::string("root element <") + root.name() + ">, not <prop.map>,");
     const char* version = root.attribute(format::kVersionAttribute).value();
-    if (std::strcmp(version, format::kVersion) != 0)
+    if (!Is(version, format::kVersion))
       FailAt(root, std::string("unsupported version \"") + version + "\" (expected \"4\")");
 
-    PropList list;
     pugi::xml_node top;
-    for (pugi::xml_node node : root.children()) {
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
       if (IsText(node)) {
         SkipWhiteSpace(node);
         continue;
@@ -66,8 +83,7 @@ class TreeReader {
       top = node;
     }
     if (!top) FailAt(root, "<prop.map> without a <prop.list>");
-    ReadList(top, list, 1);
-    return list;
+    return ReadList(top, 1);
   }
 
  private:
@@ -79,23 +95,30 @@ class TreeReader {
                                                       : std::string("text in <") + parent.name() + ">");
   }
 
-  void ReadList(pugi::xml_node node, PropList& list, int depth) {
+  PropList ReadList(pugi::xml_node node, int depth) {
     if (depth > format::kMaxDepth) FailAt(node, "lists nested deeper than 256");
-    for (pugi::xml_node pair : node.children()) {
+    // The entries of each level are gathered in a vector kept for the next
+    // list of that level, then moved once into a vector of the exact size.
+    std::vector<PropList::Entry>& entries = pending_[depth - 1];
+    entries.clear();
+    for (pugi::xml_node pair = node.first_child(); pair; pair = pair.next_sibling()) {
       if (IsText(pair)) {
         SkipWhiteSpace(pair);
         continue;
       }
       if (!Named(pair, format::kPair))
         FailAt(pair, std::string("unknown element <") + pair.name() + "> in <prop.list>");
-      ReadPair(pair, list, depth);
+      entries.push_back(ReadPair(pair, depth));
     }
+    std::vector<PropList::Entry> exact(std::make_move_iterator(entries.begin()),
+                                       std::make_move_iterator(entries.end()));
+    return PropList::FromEntries(std::move(exact));
   }
 
-  void ReadPair(pugi::xml_node pair, PropList& list, int depth) {
+  PropList::Entry ReadPair(pugi::xml_node pair, int depth) {
     pugi::xml_node key;
     pugi::xml_node value;
-    for (pugi::xml_node node : pair.children()) {
+    for (pugi::xml_node node = pair.first_child(); node; node = node.next_sibling()) {
       if (IsText(node)) {
         SkipWhiteSpace(node);
       } else if (!key) {
@@ -110,44 +133,52 @@ class TreeReader {
     }
     if (!key) FailAt(pair, "a pair without a key");
     if (!value) FailAt(pair, "a pair without a value");
-    ReadValue(value, std::string(Text(key)), list, depth);
+    std::string keyText(Text(key));
+    return {std::move(keyText), ReadValue(value, depth)};
   }
 
-  void ReadValue(pugi::xml_node node, std::string key, PropList& list, int depth) {
+  PropList::Value ReadValue(pugi::xml_node node, int depth) {
     const char* name = node.name();
-    if (std::strcmp(name, format::kInt) == 0) {
-      ReadInt(node, std::move(key), list);
-    } else if (std::strcmp(name, format::kFloat) == 0) {
-      list.Set(std::move(key), ReadNumber<double>(node, "a float"));
-    } else if (std::strcmp(name, format::kUString) == 0) {
-      list.Set(std::move(key), utility::UTF8ToUTF16(Text(node), utility::IllFormed::kThrow));
-    } else if (std::strcmp(name, format::kString) == 0) {
-      list.Set(std::move(key), UTF8String(Text(node)));
-    } else if (std::strcmp(name, format::kTrue) == 0 || std::strcmp(name, format::kFalse) == 0) {
-      for (pugi::xml_node child : node.children()) {
-        if (!IsText(child)) FailAt(child, std::string("an element in <") + name + ">");
-        SkipWhiteSpace(child);
-      }
-      list.Set(std::move(key), std::strcmp(name, format::kTrue) == 0);
-    } else if (std::strcmp(name, format::kList) == 0) {
-      ReadList(node, *list.AddPropList(key), depth + 1);
-    } else {
-      FailAt(node, std::string("unknown element <") + name + ">");
+    // The first letter picks the one name to compare with.
+    switch (name[0]) {
+      case 'i':
+        if (Is(name, format::kInt)) return ReadInt(node);
+        break;
+      case 'f':
+        if (Is(name, format::kFloat)) return ReadNumber<double>(node, "a float");
+        if (Is(name, format::kFalse)) return ReadBool(node, false);
+        break;
+      case 'u':
+        if (Is(name, format::kUString)) return utility::UTF8ToUTF16(Text(node), utility::IllFormed::kThrow);
+        break;
+      case 's':
+        if (Is(name, format::kString)) return UTF8String(Text(node));
+        break;
+      case 'p':
+        if (Is(name, format::kList)) return ChildList(ReadList(node, depth + 1));
+        break;
+      case 't':
+        if (Is(name, format::kTrue)) return ReadBool(node, true);
+        break;
     }
+    FailAt(node, std::string("unknown element <") + name + ">");
   }
 
-  void ReadInt(pugi::xml_node node, std::string key, PropList& list) {
+  PropList::Value ReadBool(pugi::xml_node node, bool value) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (!IsText(child)) FailAt(child, std::string("an element in <") + node.name() + ">");
+      SkipWhiteSpace(child);
+    }
+    return value;
+  }
+
+  PropList::Value ReadInt(pugi::xml_node node) {
     const char* type = node.attribute(format::kTypeAttribute).value();
     const char* size = node.attribute(format::kSizeAttribute).value();
-    if (std::strcmp(size, format::kSize32) != 0)
-      FailAt(node, std::string("an int of size \"") + size + "\" (expected \"32\")");
-    if (std::strcmp(type, format::kSigned) == 0) {
-      list.Set(std::move(key), ReadNumber<int>(node, "a signed 32-bit int"));
-    } else if (std::strcmp(type, format::kUnsigned) == 0) {
-      list.Set(std::move(key), ReadNumber<unsigned int>(node, "an unsigned 32-bit int"));
-    } else {
-      FailAt(node, std::string("an int of type \"") + type + "\" (expected \"signed\" or \"unsigned\")");
-    }
+    if (!Is(size, format::kSize32)) FailAt(node, std::string("an int of size \"") + size + "\" (expected \"32\")");
+    if (Is(type, format::kSigned)) return ReadNumber<int>(node, "a signed 32-bit int");
+    if (Is(type, format::kUnsigned)) return ReadNumber<unsigned int>(node, "an unsigned 32-bit int");
+    FailAt(node, std::string("an int of type \"") + type + "\" (expected \"signed\" or \"unsigned\")");
   }
 
   template <class Number>
@@ -169,23 +200,27 @@ class TreeReader {
     if (!IsText(first)) FailAt(first, std::string("an element in <") + element.name() + ">");
     if (!first.next_sibling()) return first.value();
     joined_.clear();
-    for (pugi::xml_node child : element.children()) {
+    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
       if (!IsText(child)) FailAt(child, std::string("an element in <") + element.name() + ">");
       joined_ += child.value();
     }
     return joined_;
   }
 
+  // One per level, made up front: a vector of vectors that grew would move
+  // the vectors that outer levels are filling.
+  std::vector<std::vector<PropList::Entry>> pending_ = std::vector<std::vector<PropList::Entry>>(format::kMaxDepth);
   std::string joined_;
 };
 
 // The list in a document; throws proplist_exception saying what is wrong.
-PropList ParseDocument(std::string_view bytes) {
+// The document is parsed in place: bytes are overwritten.
+PropList ParseDocument(std::string& bytes) {
   if (const auto fault = xmltext::FindDocumentFault(bytes))
     Fail(fault->reason + " at byte " + std::to_string(fault->offset));
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
-      document.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+      document.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
   if (!parsed)
     Fail(std::string("malformed XML (") + parsed.description() + ") at byte " + std::to_string(parsed.offset));
   return TreeReader().Read(document);
@@ -194,8 +229,9 @@ PropList ParseDocument(std::string_view bytes) {
 }  // namespace
 
 void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
+  std::string copy(bytes);
   try {
-    list = ParseDocument(bytes);
+    list = ParseDocument(copy);
   } catch (const proplist_exception& error) {
     throw proplist_exception(std::string("not a property list: ") + error.what());
   }

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unicode/utf8.h>
 
 namespace qelcore::proplist::xmltext {
@@ -54,6 +58,29 @@ constexpr std::array<bool, 128> PlainAscii(bool inDocument) {
 constexpr std::array<bool, 128> kPlainInText = PlainAscii(false);
 constexpr std::array<bool, 128> kPlainInDocument = PlainAscii(true);
 
+// The offset of the first byte at or after i that is not plain, or a little
+// before it: whole blocks of 16 plain bytes are passed over at once.
+int32_t SkipPlainBlocks(const uint8_t* bytes, int32_t i, int32_t length, bool inDocument) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i ampersand = _mm_set1_epi8(inDocument ? '&' : 0);
+  for (; i + 16 <= length; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // Compared as signed bytes, everything from 0x80 up is below 0x20 too.
+    const __m128i control = _mm_cmplt_epi8(block, space);
+    const __m128i lineBreakOrTab =
+        _mm_or_si128(_mm_cmpeq_epi8(block, tab),
+                     _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)));
+    const __m128i special = _mm_or_si128(_mm_andnot_si128(lineBreakOrTab, control), _mm_cmpeq_epi8(block, ampersand));
+    if (_mm_movemask_epi8(special) != 0) break;
+  }
+#endif
+  return i;
+}
+
 std::optional<Fault> Scan(std::string_view text, bool checkReferences) {
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
     return Fault{0, "text longer than 2 GB"};
@@ -62,6 +89,7 @@ std::optional<Fault> Scan(std::string_view text, bool checkReferences) {
   const auto length = static_cast<int32_t>(text.size());
   int32_t i = 0;
   while (i < length) {
+    i = SkipPlainBlocks(bytes, i, length, checkReferences);
     while (i < length && bytes[i] < 0x80 && plain[bytes[i]]) ++i;
     if (i == length) break;
     const uint8_t byte = bytes[i];

@@ -48,6 +48,10 @@ class QELCORE_API OPlatformByteStream {
  private:
   UString path_;
   int descriptor_ = -1;  // the platform's handle of the open file
+  // The stream's position, and where the file's own position stands (-1 when
+  // unknown). Moving the position costs nothing until the next Write.
+  std::int64_t position_ = 0;
+  std::int64_t systemPosition_ = 0;
 };
 
 }  // namespace qelcore::filesupport

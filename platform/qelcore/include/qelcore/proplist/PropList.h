@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -53,6 +53,11 @@ class QELCORE_API ChildList {
 // compare with ==, except that two NaNs are equal). Keys are kept in byte order
 // of their text; iteration follows that order.
 //
+// The entries are held in one array sorted by key: a lookup takes logarithmic
+// time, putting in a key that sorts after every present key (as when a list is
+// filled in order) constant time, and putting in any other new key linear
+// time. FromEntries builds a list of any size in one step.
+//
 // Each Get returns true only when the key exists and holds a value of the
 // asked type; otherwise it returns false and leaves the out-value untouched.
 // A Set replaces whatever value, of whatever type, the key held.
@@ -67,14 +72,18 @@ class QELCORE_API ChildList {
 class QELCORE_API PropList {
  public:
   using Value = std::variant<int, unsigned int, double, bool, UString, UTF8String, ChildList>;
-  using Entries = std::map<std::string, Value, std::less<>>;
-  using const_iterator = Entries::const_iterator;
+  using Entry = std::pair<std::string, Value>;
+  using const_iterator = std::vector<Entry>::const_iterator;
 
   PropList();
   PropList(const PropList& other);
   PropList(PropList&& other) noexcept;
   PropList& operator=(const PropList& other);
   PropList& operator=(PropList&& other) noexcept;
+
+  // A list of the given entries, which may come in any order; when a key comes
+  // more than once, the last entry wins.
+  static PropList FromEntries(std::vector<Entry> entries);
 
   // The virtual operations, in this order (the order of their slots is relied on).
   virtual ~PropList();
@@ -114,7 +123,8 @@ class QELCORE_API PropList {
   std::size_t Size() const noexcept { return entries_.size(); }
   // The keys in iteration order.
   std::vector<std::string> Keys() const;
-  // The entries (key, value) in key order.
+  // The entries (key, value) in key order. Any change to the list invalidates
+  // the iterators.
   const_iterator begin() const noexcept { return entries_.begin(); }
   const_iterator end() const noexcept { return entries_.end(); }
 
@@ -122,10 +132,12 @@ class QELCORE_API PropList {
   friend bool operator!=(const PropList& a, const PropList& b) { return !(a == b); }
 
  private:
+  std::vector<Entry>::const_iterator LowerBound(std::string_view key) const;
+  const Value* FindValue(std::string_view key) const;
   template <class T>
   const T* Find(std::string_view key) const;
 
-  Entries entries_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace qelcore::proplist

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <ozr/foundation/OZRFoundationExport.h>
+#include <ozr/foundation/OZRTypes.h>
+
+namespace qelcore::filesupport {
+class File;
+class OPlatformByteStream;
+}  // namespace qelcore::filesupport
+
+namespace OZR::foundation {
+
+// The process-wide keeper of the application's two logs: the encoding log
+// "OZREncodingLog.txt" and the error log "OZREncodingErrorLog.txt", both in the
+// client's preferences folder, and the "OZR" category of the debug trace.
+//
+// Files. Both logs are UTF-16LE text. A file prepared at start-up begins with
+// the byte-order mark FF FE; a file created any other way (emptied, or made by
+// a first record) has none. Every record begins with CR LF and never ends with
+// one, so the last line of a file has no line end. A record is, in order:
+// CR LF; when asked for, the time stamp "%m/%d/%Y %I:%M:%S %p" in local time
+// (for example "05/31/2017 02:15:30 PM", formatted through the global locale)
+// followed by " : "; then the caller's text unchanged. The first record of a
+// freshly prepared encoding log is the header: "Log File Created: ", the time
+// stamp, CR LF, and one hyphen for each code unit before them.
+//
+// A time that the local-time conversion rejects (a year beyond what the
+// calendar functions can represent) is stamped "--/--/---- --:--:-- --", which
+// has the shape and length of a stamp in the classic locale.
+//
+// No file is held open between calls: every operation opens its file, appends
+// (or empties it) and closes it again, so other processes may read, move or
+// delete the logs at any time; a log removed between two records is created
+// afresh, without byte-order mark, by the next one.
+//
+// Trace. A record sent to kLogToTrace becomes the 8-bit line
+// "<thread id> <OZR> <1> text" followed by CR LF, with the UTF-16 text turned
+// into UTF-8 (ill-formed sequences become U+FFFD) and no time stamp. Whether
+// the category is enabled is asked again only after the trace settings change.
+//
+// Ownership and threads. GetInstance creates the one instance on first use and
+// owns it until Terminate. WriteToLog and AddNewLineSeperator may be called from
+// any thread: each call holds one process-wide recursive write lock from start
+// to end, so records never interleave and each file holds them in the order the
+// calls took the lock. GetInstance holds its own creation lock and then, for the
+// header, the write lock; the locks are always taken in that order. The other
+// operations take no lock: callers keep them from running while another thread
+// writes, and call Terminate only once no other thread uses the log.
+//
+// Failure. File-system failures are never reported: a log that cannot be
+// opened is skipped (the other destinations are still served, and the next
+// record tries again), and a write that fails part-way leaves that record cut
+// short. Lock errors, memory exhaustion and exceptions from the trace sink
+// pass to the caller.
+class OZR_FOUNDATION_API LogFile {
+ public:
+  // Destination bits of WriteToLog; any combination, other bits are ignored.
+  static constexpr unsigned int kLogToEncodingLog = 1;
+  static constexpr unsigned int kLogToTrace = 2;
+  static constexpr unsigned int kLogToErrorLog = 4;
+
+  // The instance, created on first use: the paths are set to the two default
+  // logs; a missing encoding log is prepared (both files get their byte-order
+  // mark if they are empty) and receives the header, then a missing error log
+  // receives the header. An exception from the preferences folder or the file
+  // objects passes out and leaves no instance, so the next call tries again.
+  static LogFile* GetInstance();
+
+  // Destroys the instance, if there is one; a later GetInstance starts afresh
+  // from the default paths. Writes nothing. It does not depend on the object it
+  // is called through, so LogFile::Terminate() and a repeated call are fine.
+  static void Terminate();
+
+  // True only while an operation has a log open and that file is on disk; false
+  // between operations.
+  bool Exists();
+
+  // Empty the encoding log or the error log: afterwards the file exists and is
+  // 0 bytes long, with no byte-order mark. Failures are swallowed.
+  void ClearLog();
+  void ClearErrorLog();
+
+  UString GetLogFilePath();
+  UString GetErrorLogFilePath();
+  // Use another file from the next record on; the path is not checked and the
+  // file is not touched (no byte-order mark, no header). Always true.
+  bool SetLogFilePath(UString& path);
+  bool SetErrorLogFilePath(UString& path);
+
+  // Appends one record to each destination in `destinations`, in the order
+  // encoding log, error log, trace. An empty text writes nothing anywhere.
+  // `recordTime` is the moment to stamp, in seconds since 1970-01-01 00:00 UTC,
+  // 0 meaning now (each file then reads the clock itself); it is ignored when
+  // `addTimeStamp` is false. A text of any length is written whole.
+  void WriteToLog(const UString& text, bool addTimeStamp, unsigned int destinations, long long recordTime);
+
+  // Writes the record CR LF, which shows as two empty lines in a file.
+  void AddNewLineSeperator(unsigned int destinations);
+
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+ private:
+  LogFile();
+  ~LogFile();
+
+  // Opens `path` for writing as the attached file: with `append`, creates it
+  // when missing and keeps its contents; without, replaces it by an empty file.
+  // On failure nothing stays attached and the result is false.
+  bool AttachFile(const UString& path, bool append);
+  // Closes the stream, then drops the file object; does nothing when nothing is
+  // attached.
+  void DetachFile();
+  // Makes both logs exist and gives an empty one its byte-order mark.
+  void PrepareLogFiles();
+  // Writes the header record to `destinations`.
+  void WriteHeader(unsigned int destinations);
+  // Appends one record to the attached file; a file error stops it there.
+  void WriteRecord(const UString& text, bool addTimeStamp, long long recordTime);
+
+  // The 8-bit time stamp of `recordTime` (seconds since the epoch) in local time.
+  static std::string FormatTime(long long recordTime);
+  static std::string FormatCurrentTime();
+
+  std::unique_ptr<qelcore::filesupport::File> attachedFile;
+  std::unique_ptr<qelcore::filesupport::OPlatformByteStream> outputStream;
+  UString logFilePath;
+  UString errorLogFilePath;
+};
+
+}  // namespace OZR::foundation

@@ -1,0 +1,117 @@
+// The trace destination of the encoding log: the line it emits, and that the
+// trace settings are asked again only after they change.
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <qelcore/debug/Trace.h>
+#include <qelcore/threads/ThreadID.h>
+
+#include "LogFileTestSupport.h"
+
+// Counts the questions put to the trace settings: this definition takes the
+// place of the core layer's for the whole process and hands every call on to it.
+namespace {
+std::atomic<int> traceEnabledCalls{0};
+}  // namespace
+
+namespace qelcore::debug {
+bool TraceEnabled(const char* category, int level, bool useCatchAll) {
+  using Function = bool (*)(const char*, int, bool);
+  static const auto coreTraceEnabled =
+      reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "_ZN7qelcore5debug12TraceEnabledEPKcib"));
+  ++traceEnabledCalls;
+  return coreTraceEnabled(category, level, useCatchAll);
+}
+}  // namespace qelcore::debug
+
+namespace ozr::testing::logfile {
+namespace {
+
+// Records the lines handed to the trace sink.
+class LogFileTraceTest : public LogFileTest {
+ protected:
+  void SetUp() override {
+    qelcore::debug::SetTraceSink([this](std::string_view line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.emplace_back(line);
+    });
+  }
+  void TearDown() override {
+    qelcore::debug::SetTraceSink({});
+    LogFileTest::TearDown();
+  }
+  std::vector<std::string> TakeLines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(lines_, {});
+  }
+  static std::string Prefix() { return "<" + std::to_string(qelcore::threads::GetCurrentThreadID()) + "> <OZR> <1> "; }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(LogFileTraceTest, LineCarriesThreadCategoryLevelAndTextAsUtf8) {
+  qelcore::debug::SetTraceLevel("OZR", 1);
+  LogFile* log = LogFile::GetInstance();
+  log->WriteToLog(u"encoded caf\u00E9 \U0001F3AC\r\nsecond line", true, LogFile::kLogToTrace, 1496240130);
+  log->WriteToLog(u"\xD800", false, LogFile::kLogToTrace, 0);
+  EXPECT_EQ(TakeLines(), (std::vector<std::string>{Prefix() + "encoded caf\xC3\xA9 \xF0\x9F\x8E\xAC\r\nsecond line\r\n",
+                                                   Prefix() + "\xEF\xBF\xBD\r\n"}));
+}
+
+TEST_F(LogFileTraceTest, TraceIsServedBesideTheFilesAndNotForEmptyText) {
+  qelcore::debug::SetTraceLevel("OZR", 1);
+  LogFile* log = LogFile::GetInstance();
+  const std::string errorLog = ReadFileBytes(ErrorLogPath());
+  log->WriteToLog(u"", true, 7, 0);
+  EXPECT_TRUE(TakeLines().empty());
+  log->WriteToLog(u"both", false, 7, 0);
+  EXPECT_EQ(TakeLines(), std::vector<std::string>{Prefix() + "both\r\n"});
+  EXPECT_EQ(ReadFileBytes(ErrorLogPath()), errorLog + RecordBytes(u"both"));
+  log->WriteToLog(u"files only", false, 5, 0);
+  EXPECT_TRUE(TakeLines().empty());
+}
+
+TEST_F(LogFileTraceTest, SettingsAreAskedAgainOnlyAfterTheyChange) {
+  LogFile* log = LogFile::GetInstance();
+  // Writes one record to the trace; the lines emitted and the questions asked.
+  const auto traceOnce = [&] {
+    const int callsBefore = traceEnabledCalls;
+    log->WriteToLog(u"probe", false, LogFile::kLogToTrace, 0);
+    return std::pair(TakeLines().size(), traceEnabledCalls - callsBefore);
+  };
+  using Outcome = std::pair<std::size_t, int>;
+  EXPECT_EQ(traceOnce(), Outcome(0, 1)) << "the first record asks; nothing is enabled yet";
+  EXPECT_EQ(traceOnce(), Outcome(0, 0));
+  log->WriteToLog(u"files only", false, LogFile::kLogToEncodingLog | LogFile::kLogToErrorLog, 0);
+  EXPECT_EQ(traceEnabledCalls, 1) << "records without the trace bit never ask";
+
+  qelcore::debug::SetTraceLevel("OZR", 1);
+  EXPECT_EQ(traceOnce(), Outcome(1, 1));
+  EXPECT_EQ(traceOnce(), Outcome(1, 0));
+  EXPECT_EQ(traceOnce(), Outcome(1, 0));
+
+  // Another category's change moves the counter too: asked again, still on.
+  qelcore::debug::SetTraceLevel("Other", 3);
+  EXPECT_EQ(traceOnce(), Outcome(1, 1));
+
+  qelcore::debug::SetTraceLevel("OZR", 0);
+  EXPECT_EQ(traceOnce(), Outcome(0, 1));
+  EXPECT_EQ(traceOnce(), Outcome(0, 0));
+
+  // The category's own level 0 outranks the catch-all level.
+  qelcore::debug::SetTraceLevel(qelcore::debug::kAllCategories, 5);
+  EXPECT_EQ(traceOnce(), Outcome(0, 1));
+}
+
+}  // namespace
+}  // namespace ozr::testing::logfile
