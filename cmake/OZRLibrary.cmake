@@ -28,6 +28,8 @@ function(ozr_add_library target)
     EXPORT_NAME ${export_name}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
+    # Installed libraries find one another beside themselves.
+    INSTALL_RPATH "\$ORIGIN"
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)

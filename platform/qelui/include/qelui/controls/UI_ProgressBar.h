@@ -1,0 +1,37 @@
+#pragma once
+
+#include <mutex>
+
+#include <qelui/Export.h>
+#include <qelui/ui/UI_Node.h>
+
+namespace qelui::controls {
+
+// A bar that fills as work gets done: amount out of total. Progress may be set
+// and read from any thread; the bar draws on the UI thread with its
+// percentage.
+class QELUI_API UI_ProgressBar : public ui::UI_Node {
+ public:
+  struct Progress {
+    float amount = 0;
+    float total = 1;
+  };
+
+  UI_ProgressBar();
+  ~UI_ProgressBar() override;
+
+  // A total of zero or less shows an empty bar; amount is shown clamped to
+  // [0, total].
+  void SetProgress(float amount, float total);
+  Progress GetProgress() const;
+  // The whole percentage shown, 0 to 100, rounded down.
+  int GetPercentage() const;
+
+  void Draw(const ui::DrawContext& context) const override;
+
+ private:
+  mutable std::mutex mutex_;
+  Progress progress_;  // guarded by mutex_
+};
+
+}  // namespace qelui::controls
