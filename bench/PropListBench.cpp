@@ -29,7 +29,8 @@ using qelcore::proplist::PropList;
 namespace utils = qelcore::proplist::utils;
 
 // The options the property-list reader gives the parser.
-constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+constexpr unsigned int kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype | pugi::parse_embed_pcdata;
 
 // A list of about 1 MB in its XML form: groups of windows and settings with
 // every value type, two levels of nesting below the top.
