@@ -118,27 +118,29 @@ class TreeReader {
     return node;
   }
 
+  // How many elements node holds, so that a list's entries are put straight
+  // into an array of their number.
+  static std::size_t CountElements(pugi::xml_node node) {
+    std::size_t count = 0;
+    for (pugi::xml_node child = node.first_child();; child = child.next_sibling()) {
+      const pugi::xml_node_type type = child.type();
+      if (type == pugi::node_null) return count;
+      count += type == pugi::node_element;
+    }
+  }
+
   PropList ReadList(pugi::xml_node node, int depth) {
     if (depth > format::kMaxDepth) FailAt(node, "lists nested deeper than 256");
     SkipOwnWhiteSpace(node);
-    // The entries of each level are gathered in a vector kept for the next
-    // list of that level, then moved once into a vector of the exact size.
-    std::vector<PropList::Entry>& entries = pending_[depth - 1];
-    entries.clear();
-    for (pugi::xml_node pair = node.first_child();; pair = pair.next_sibling()) {
-      const pugi::xml_node_type type = pair.type();
-      if (type == pugi::node_null) break;
-      if (IsText(type)) {
-        SkipWhiteSpace(pair);
-        continue;
-      }
+    std::vector<PropList::Entry> entries;
+    entries.reserve(CountElements(node));
+    for (pugi::xml_node pair = SkipText(node.first_child()); pair.type() != pugi::node_null;
+         pair = SkipText(pair.next_sibling())) {
       if (!Named(pair, format::kPair))
         FailAt(pair, std::string("unknown element <") + pair.name() + "> in <prop.list>");
       ReadPair(pair, depth, entries);
     }
-    std::vector<PropList::Entry> exact(std::make_move_iterator(entries.begin()),
-                                       std::make_move_iterator(entries.end()));
-    return PropList::FromEntries(std::move(exact));
+    return PropList::FromEntries(std::move(entries));
   }
 
   void ReadPair(pugi::xml_node pair, int depth, std::vector<PropList::Entry>& entries) {
@@ -226,9 +228,6 @@ class TreeReader {
     return joined_;
   }
 
-  // One per level, made up front: a vector of vectors that grew would move
-  // the vectors that outer levels are filling.
-  std::vector<std::vector<PropList::Entry>> pending_ = std::vector<std::vector<PropList::Entry>>(format::kMaxDepth);
   std::string joined_;
 };
 
