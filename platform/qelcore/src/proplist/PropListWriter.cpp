@@ -103,7 +103,7 @@ class DocumentWriter {
       StartLine(depth + 1);
       Put("<prop.pair>");
       StartLine(depth + 2);
-      WriteElement(format::kKey, key, "the key");
+      WriteElement("<key>", key, "</key>", "the key");
       WriteValue(value, level);
       StartLine(depth + 1);
       Put("</prop.pair>");
@@ -145,28 +145,25 @@ class DocumentWriter {
         }
         break;
       case ValueType::kString:
-        WriteElement(format::kUString, ToUTF8(std::get<UString>(value)), "the value");
+        WriteElement("<ustring>", ToUTF8(std::get<UString>(value)), "</ustring>", "the value");
         break;
       case ValueType::kUTF8String:
-        WriteElement(format::kString, std::get<UTF8String>(value), "the value");
+        WriteElement("<string>", std::get<UTF8String>(value), "</string>", "the value");
         break;
       case ValueType::kPropList:
         break;
     }
   }
 
-  template <std::size_t N>
-  void WriteElement(const char (&name)[N], std::string_view text, const char* what) {
-    Put("<");
-    Put(name);
-    Put(">");
+  // An element of text, between the tags given as literals.
+  template <std::size_t N, std::size_t M>
+  void WriteElement(const char (&start)[N], std::string_view text, const char (&end)[M], const char* what) {
+    Put(start);
     if (PutEscaped(text)) {
       if (const auto fault = xmltext::FindFault(text))
         Fail(std::string(what) + " holds " + fault->reason + " at byte " + std::to_string(fault->offset));
     }
-    Put("</");
-    Put(name);
-    Put(">");
+    Put(end);
   }
 
   // A line end, then one tab per level.
