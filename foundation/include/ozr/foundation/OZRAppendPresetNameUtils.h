@@ -1,0 +1,36 @@
+#pragma once
+
+#include <TRN/InterfaceRef.h>
+
+#include <Kiln/IPreset.h>
+#include <ozr/foundation/OZRFoundationExport.h>
+#include <ozr/foundation/OZRTypes.h>
+
+// The optional preset-name suffix of output file names: "<name>_<preset>" when
+// the "AppendPresetNameToFilename" preference asks for it, and the way back
+// from such a path to its base. The host builds and parses names with the same
+// separator. Main thread only, like the preferences these functions read.
+namespace OZR::foundation::AppUtils::AppendPresetNameUtils {
+
+// "_", the text between an output name and the preset name.
+OZR_FOUNDATION_API UString GetAppendPresetNameSeparator();
+
+// `path` with "_" and the preset's display name added when the preference is on
+// and the preset does not suppress the suffix. Characters of the preset name
+// that a file name may not hold become "-". With `keepExtension` true the
+// suffix goes in front of the path's extension (at the end when it has none);
+// with false it goes at the very end. An empty reference, an empty path or an
+// empty preset name leave the path as it is.
+//
+// `preset` is released before the function returns, on every path. Exceptions
+// from the preset and the preferences pass to the caller.
+OZR_FOUNDATION_API UString AppendPresetNameIfNecessary(const UString& path, bool keepExtension,
+                                                       TRN::InterfaceRef<Kiln::IPreset> preset);
+
+// `path` without its extension and, when it holds "_" + `presetName` (the name
+// sanitised as above), without the last occurrence of it and everything after.
+// The search covers the whole path, folders included; an empty `presetName`
+// cuts at the last "_".
+OZR_FOUNDATION_API UString GetBaseOutputFilePath(const UString& path, const UString& presetName);
+
+}  // namespace OZR::foundation::AppUtils::AppendPresetNameUtils

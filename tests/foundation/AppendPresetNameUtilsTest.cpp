@@ -1,0 +1,157 @@
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include <Kiln/SimplePreset.h>
+#include <TRN/InterfaceRef.h>
+#include <TRN/PathUtils.h>
+#include <TRN/RefCounted.h>
+#include <ozr/foundation/OZRAppendPresetNameUtils.h>
+#include <ozr/foundation/OZRPreferenceKeys.h>
+
+#include "NamingTestSupport.h"
+
+namespace {
+
+namespace Suffix = OZR::foundation::AppUtils::AppendPresetNameUtils;
+using OZR::foundation::kAppendPresetNameToFilename;
+using qelcore::UString;
+
+using AppendPresetNameTest = ozr::testing::NamingTest;
+
+// What the function returned, and the references on the preset at that moment:
+// still inside the caller's expression, where the argument itself may live.
+struct Outcome {
+  UString path;
+  std::uint32_t referencesAtReturn = 0;
+};
+
+TEST_F(AppendPresetNameTest, AddsTheSuffixWhenAskedFor) {
+  ASSERT_EQ(Suffix::GetAppendPresetNameSeparator(), u"_");
+  struct Case {
+    const char* label;
+    UString path;
+    bool keepExtension;
+    std::optional<UString> presetName;  // none: an empty reference
+    bool suppressesSuffix;
+    bool preferenceOn;
+    UString expected;
+  };
+  const Case cases[] = {
+      {"before the extension", u"/out/clip.mp4", true, u"HD 1080p", false, true, u"/out/clip_HD 1080p.mp4"},
+      {"after the extension", u"/out/clip.mp4", false, u"HD 1080p", false, true, u"/out/clip.mp4_HD 1080p"},
+      {"path without extension", u"/out/clip", true, u"HD", false, true, u"/out/clip_HD"},
+      {"a dot in a folder name only", u"/out.v2/clip", true, u"HD", false, true, u"/out.v2/clip_HD"},
+      {"only the last extension kept", u"/out/clip.tar.gz", true, u"HD", false, true, u"/out/clip.tar_HD.gz"},
+      {"illegal characters of the name become dashes", u"/out/clip.mp4", true, u"Web: 16/9?", false, true,
+       u"/out/clip_Web- 16-9-.mp4"},
+      {"non-ASCII name kept", u"/out/clip.mp4", true, u"\u00c9t\u00e9 \u2192 4K", false, true,
+       u"/out/clip_\u00c9t\u00e9 \u2192 4K.mp4"},
+      {"suppressed suffix", u"/out/clip.mp4", true, u"HD", true, true, u"/out/clip.mp4"},
+      {"preference off", u"/out/clip.mp4", true, u"HD", false, false, u"/out/clip.mp4"},
+      {"empty preset name", u"/out/clip.mp4", true, u"", false, true, u"/out/clip.mp4"},
+      {"empty path", u"", true, u"HD", false, true, u""},
+      {"empty preset reference", u"/out/clip.mp4", true, std::nullopt, false, true, u"/out/clip.mp4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetPreference(kAppendPresetNameToFilename, c.preferenceOn);
+    TRN::InterfaceRef<Kiln::SimplePreset> preset;
+    if (c.presetName)
+      preset = Kiln::SimplePreset::Create({.name = *c.presetName, .suppressesPresetNameSuffix = c.suppressesSuffix});
+    const auto observe = [&](UString path) {
+      return Outcome{std::move(path), preset ? preset->OutstandingReferenceCount() : 0};
+    };
+
+    const Outcome outcome = observe(Suffix::AppendPresetNameIfNecessary(c.path, c.keepExtension, preset));
+
+    EXPECT_EQ(outcome.path, c.expected);
+    if (preset) {
+      EXPECT_EQ(outcome.referencesAtReturn, 1u) << "the argument is released before the function returns";
+      EXPECT_EQ(preset->OutstandingReferenceCount(), 1u);
+    }
+    if (c.keepExtension && outcome.path != c.path) {
+      const UString base =
+          TRN::PathUtils::MakeFullPath(TRN::PathUtils::GetDrivePart(c.path), TRN::PathUtils::GetDirectoryPart(c.path),
+                                       TRN::PathUtils::GetFilePart(c.path), UString());
+      EXPECT_EQ(Suffix::GetBaseOutputFilePath(outcome.path, *c.presetName), base) << "the way back";
+    }
+  }
+}
+
+TEST_F(AppendPresetNameTest, ClearedPreferencesAddNoSuffix) {
+  OZR::foundation::CPreferences::GetInstance().mAppPrefs->SetBool(kAppendPresetNameToFilename, true);
+  OZR::foundation::CPreferences::GetInstance().ClearPreferences();
+  const auto preset = Kiln::SimplePreset::Create({.name = u"HD"});
+
+  EXPECT_EQ(Suffix::AppendPresetNameIfNecessary(u"/out/clip.mp4", true, preset), u"/out/clip.mp4");
+  EXPECT_EQ(preset->OutstandingReferenceCount(), 1u);
+}
+
+// The error a preset raises, passed through unchanged.
+class PresetFault : public std::runtime_error {
+ public:
+  PresetFault() : std::runtime_error("preset fault") {}
+};
+
+// A preset that fails in one of the two operations the suffix asks for.
+class FailingPreset final : public TRN::RefCountedImpl<Kiln::IPreset> {
+ public:
+  enum class Failing { kSuppressesSuffix, kPresetName };
+  explicit FailingPreset(Failing failing) : failing_(failing) {}
+
+  UString GetPresetName(bool) override {
+    if (failing_ == Failing::kPresetName) throw PresetFault();
+    return u"HD";
+  }
+  Kiln::FourCharCode GetFileType() override { return 0; }
+  TRN::InterfaceRef<Kiln::IParamGroup> GetParamGroup() override { return {}; }
+  bool SuppressesPresetNameSuffix() override {
+    if (failing_ == Failing::kSuppressesSuffix) throw PresetFault();
+    return false;
+  }
+  Kiln::IngestSettings GetIngestSettings() override { return {}; }
+  bool HasEncodeSettings() override { return false; }
+
+ private:
+  const Failing failing_;
+};
+
+TEST_F(AppendPresetNameTest, AFailingPresetIsReleasedAndItsErrorPassesThrough) {
+  SetPreference(kAppendPresetNameToFilename, true);
+  for (const auto failing : {FailingPreset::Failing::kSuppressesSuffix, FailingPreset::Failing::kPresetName}) {
+    SCOPED_TRACE(failing == FailingPreset::Failing::kPresetName ? "name fails" : "suppression fails");
+    const TRN::InterfaceRef<FailingPreset> preset(new FailingPreset(failing));
+    ASSERT_EQ(preset->RefCount(), 1u);
+    EXPECT_THROW(Suffix::AppendPresetNameIfNecessary(u"/out/clip.mp4", true, preset), PresetFault);
+    EXPECT_EQ(preset->RefCount(), 1u);
+  }
+}
+
+TEST_F(AppendPresetNameTest, BasePathDropsTheExtensionAndTheLastSuffix) {
+  struct Case {
+    const char* label;
+    UString path;
+    UString presetName;
+    UString expected;
+  };
+  const Case cases[] = {
+      {"suffixed path", u"/out/clip_HD 1080p.mp4", u"HD 1080p", u"/out/clip"},
+      {"unsanitised name finds the sanitised suffix", u"/out/clip_Web- 16-9-.mp4", u"Web: 16/9?", u"/out/clip"},
+      {"suffix twice: cut at the last", u"/out/clip_HD_HD.mp4", u"HD", u"/out/clip_HD"},
+      {"a suffix after the extension belongs to the extension", u"/out/clip.mp4_HD", u"HD", u"/out/clip"},
+      {"no suffix: only the extension goes", u"/out/clip.mp4", u"HD", u"/out/clip"},
+      {"empty name cuts at the last separator", u"/out/my_clip_x.mp4", u"", u"/out/my_clip"},
+      {"empty name cuts in a folder when the file has none", u"/out_dir/clip.mp4", u"", u"/out"},
+      {"suffix found in a folder", u"/out/take_HD/clip.mp4", u"HD", u"/out/take"},
+      {"empty path", u"", u"HD", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Suffix::GetBaseOutputFilePath(c.path, c.presetName), c.expected);
+  }
+}
+
+}  // namespace
