@@ -5,6 +5,7 @@
 
 #include <ozr/foundation/OZRPreferences.h>
 #include <ozr/foundation/OZRSharedAsyncExecutor.h>
+#include <ozr/foundation/OZRSharedUIUtils.h>
 #include <qelcore/config/Config.h>
 #include <qelcore/threads/RecursiveMutex.h>
 #include <qelcore/utility/Unicode.h>
@@ -42,6 +43,7 @@ void Terminate() {
   if (--gInitializeCount != 0) return;
   DestroyPreferencesInstance();
   OZRSharedAsyncExecutor::Terminate();
+  AppUtils::SharedUIUtils::ReleaseSharedScribe();
 }
 
 void InitQELCore() {

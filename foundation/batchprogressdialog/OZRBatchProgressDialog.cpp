@@ -1,0 +1,157 @@
+#include <ozr/foundation/OZRBatchProgressDialog.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <string_view>
+
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include <TRN/OperationMessages.h>
+#include <TRN/StationUtils.h>
+#include <qelcore/config/ThrowError.h>
+#include <qelcore/threads/MainThread.h>
+#include <qelcore/threads/RecursiveMutex.h>
+#include <qelui/controls/UI_Button.h>
+
+#include "ModuleResourceManager.h"
+
+namespace OZR::foundation {
+namespace {
+
+// Shared by every dialog: guards the dialogs' state after construction and
+// every call into their controls.
+qelcore::threads::RecursiveMutex batchDialogMutex;
+
+using BatchDialogLock = std::lock_guard<qelcore::threads::RecursiveMutex>;
+
+constexpr std::string_view kInvalidTypeConversion =
+    "$$$/qelcore/utility/Error/InvalidTypeConversion=Invalid type conversion.";
+
+template <class Node>
+boost::intrusive_ptr<Node> RequireNode(qelui::ui::UI_ArchivedDialog& dialog, std::string_view id) {
+  boost::intrusive_ptr<Node> node = boost::dynamic_pointer_cast<Node>(dialog.GetNodeForID(id));
+  if (!node) qelcore::config::ThrowError(kInvalidTypeConversion);
+  return node;
+}
+
+// The fraction in hundredths, multiplied in single precision and truncated
+// toward zero (0.505 gives 50, 0.999 gives 99). Values beyond the 32-bit range
+// stop at its ends; NaN gives 0.
+std::int32_t Hundredths(float fraction) {
+  const float scaled = fraction * 100.0f;
+  if (std::isnan(scaled)) return 0;
+  constexpr float kLimit = 2147483648.0f;  // 2^31
+  if (scaled >= kLimit) return std::numeric_limits<std::int32_t>::max();
+  if (scaled <= -kLimit) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(scaled);
+}
+
+}  // namespace
+
+OZRBatchProgressDialog::OZRBatchProgressDialog(qelui::ui::OS_Window* parent, const UString& title,
+                                               const UString& initialDescription,
+                                               TRN::InterfaceRef<TRN::IBatchOperation> operation)
+    : UI_ArchivedDialog(parent ? parent->UI_GetDrawSupplier() : nullptr, GetModuleResourceManager(),
+                        "OZRBatchProgressDialog", title, parent, true, false, qelui::ui::Size{0, 0},
+                        qelui::ui::NodeFactory()),
+      batchOperation(std::move(operation)) {
+  SetCancelButton(RequireNode<qelui::controls::UI_Button>(*this, "UI_CancelButton"));
+  progressText = RequireNode<qelui::controls::UI_StaticText>(*this, "UI_ProgressText");
+  progressBar = RequireNode<qelui::controls::UI_ProgressBar>(*this, "UI_ProgressBar");
+  progressText->SetValue(initialDescription);
+}
+
+OZRBatchProgressDialog::~OZRBatchProgressDialog() {
+  // No delivery may reach the handler once destruction has begun: stop on
+  // every station (and wait out deliveries in flight) before any member goes.
+  // The mutex is not held here, since a delivery in flight may be waiting for
+  // it.
+  StopListening();
+  BatchDialogLock lock(batchDialogMutex);
+  DetachSubOperation();
+}
+
+bool OZRBatchProgressDialog::BeginBatchOperation() {
+  {
+    BatchDialogLock lock(batchDialogMutex);
+    if (!batchOperation) return false;
+    TRN::StationUtils::AddListener(batchOperation->GetMessageStation(), this);
+    batchOperation->Start();
+  }
+  RunModal();
+  BatchDialogLock lock(batchDialogMutex);
+  return batchCompleted && !cancelled;
+}
+
+bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatchOperation> operation) {
+  if (qelcore::threads::CurrentThreadIsMainThread()) return false;
+  boost::shared_ptr<qelcore::threads::OpenOnceGate> gate;
+  {
+    // cancelled is read under the mutex: the cancel path writes it on the UI
+    // thread while this runs on a worker.
+    BatchDialogLock lock(batchDialogMutex);
+    if (cancelled || !batchOperation || !operation) return false;
+    DetachSubOperation();
+    subOperationCompleted = false;
+    gate = boost::make_shared<qelcore::threads::OpenOnceGate>();
+    subOperationGate = gate;
+    subOperation = std::move(operation);
+    TRN::StationUtils::AddListener(subOperation->GetMessageStation(), this);
+    subOperation->Start();
+  }
+  gate->PassThrough(-1);
+  BatchDialogLock lock(batchDialogMutex);
+  return !cancelled && subOperationCompleted;
+}
+
+void OZRBatchProgressDialog::DefaultCloseCancel() {
+  BatchDialogLock lock(batchDialogMutex);
+  if (subOperation) subOperation->Cancel();
+  DetachSubOperation();
+  cancelled = true;
+  batchOperation->Cancel();
+  UI_Dialog::DefaultCloseCancel();
+}
+
+void OZRBatchProgressDialog::ReceiveMessage(const TRN::Message& message) {
+  if (const auto* progress = TRN::MessageCast<TRN::UpdateOperationProgressMessage>(message)) {
+    ShowProgress(progress->GetFraction());
+  } else if (const auto* secondary = TRN::MessageCast<TRN::UpdateOperationSecondaryProgressMessage>(message)) {
+    ShowProgress(secondary->GetFraction());
+  } else if (const auto* description = TRN::MessageCast<TRN::UpdateOperationDescriptionMessage>(message)) {
+    const UString text = description->GetDescription();
+    BatchDialogLock lock(batchDialogMutex);
+    progressText->SetValue(text);
+  } else if (TRN::MessageCast<TRN::OperationCompleteMessage>(message)) {
+    BatchDialogLock lock(batchDialogMutex);
+    if (subOperation) {
+      subOperationCompleted = true;
+      DetachSubOperation();
+    } else {
+      batchCompleted = true;
+      PostClose();
+    }
+  }
+}
+
+void OZRBatchProgressDialog::ShowProgress(float fraction) {
+  const std::int32_t amount = Hundredths(fraction);
+  BatchDialogLock lock(batchDialogMutex);
+  progressBar->SetProgress(static_cast<float>(amount), 100);
+}
+
+void OZRBatchProgressDialog::DetachSubOperation() {
+  if (subOperation) {
+    TRN::StationUtils::RemoveListener(subOperation->GetMessageStation(), this);
+    subOperation.Reset();
+  }
+  if (subOperationGate) {
+    subOperationGate->Open();
+    subOperationGate.reset();
+  }
+}
+
+}  // namespace OZR::foundation

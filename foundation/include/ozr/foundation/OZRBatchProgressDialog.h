@@ -1,0 +1,79 @@
+#pragma once
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <TRN/BatchOperation.h>
+#include <TRN/InterfaceRef.h>
+#include <TRN/Listener.h>
+#include <ozr/foundation/OZRFoundationExport.h>
+#include <ozr/foundation/OZRTypes.h>
+#include <qelcore/threads/OpenOnceGate.h>
+#include <qelui/controls/UI_ProgressBar.h>
+#include <qelui/controls/UI_StaticText.h>
+#include <qelui/ui/UI_ArchivedDialog.h>
+
+namespace OZR::foundation {
+
+// The modal progress dialog of a batch operation: it starts the operation,
+// shows the operation's description and progress from the messages on its
+// station, and offers Cancel. Worker code of the batch may run sub-operations
+// under the same dialog with BeginSubOperationSync. The layout is the
+// library's own "OZRBATCHPROGRESSDIALOG" resource.
+//
+// Ownership: a counted toolkit node; create it with new and hold it in a
+// boost::intrusive_ptr. Single-use: once completed or cancelled it stays so.
+//
+// Threads: construction, BeginBatchOperation (with its modal loop) and the
+// cancel path run on the user-interface (main) thread; BeginSubOperationSync
+// runs on a worker thread; messages arrive on whatever thread delivers them.
+// One process-wide recursive mutex, shared by every dialog, guards the state
+// and the calls into the two controls. Destroy the dialog on the main thread
+// once no worker is inside BeginSubOperationSync.
+class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedDialog, public TRN::Listener {
+ public:
+  // Builds the dialog from the layout, with parent's draw supplier and
+  // presenter (parent may be null: the default presenter). Throws
+  // qelcore::config::LocalizedError ("$$$/qelcore/utility/Error/
+  // InvalidTypeConversion=Invalid type conversion.") when the layout lacks a
+  // node the dialog needs or holds it as another kind.
+  OZRBatchProgressDialog(qelui::ui::OS_Window* parent, const UString& title, const UString& initialDescription,
+                         TRN::InterfaceRef<TRN::IBatchOperation> operation);
+  ~OZRBatchProgressDialog() override;
+
+  // Starts the operation and runs the dialog until the operation completes or
+  // the user cancels. True only when it completed and was not cancelled; false
+  // at once without an operation.
+  bool BeginBatchOperation();
+
+  // Runs operation under the dialog and blocks the calling worker until it
+  // completes, is cancelled, is replaced by a later sub-operation or the
+  // dialog goes. True only when it completed and the batch was not cancelled.
+  // False without side effects on the main thread, after cancel, without a
+  // batch operation or with an empty operation.
+  bool BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatchOperation> operation);
+
+  // The cancel path (the Cancel button ends here): cancels the attached
+  // sub-operation and the batch, releases a waiting worker and closes the
+  // dialog. Throws TRN::NullInterfaceException without a batch operation.
+  void DefaultCloseCancel() override;
+
+ protected:
+  void ReceiveMessage(const TRN::Message& message) override;
+
+ private:
+  // Takes the dialog off the sub-operation's station and opens its gate.
+  void DetachSubOperation();
+  void ShowProgress(float fraction);
+
+  TRN::InterfaceRef<TRN::IBatchOperation> batchOperation;
+  bool batchCompleted = false;
+  bool cancelled = false;
+  TRN::InterfaceRef<TRN::IBatchOperation> subOperation;
+  boost::shared_ptr<qelcore::threads::OpenOnceGate> subOperationGate;
+  bool subOperationCompleted = false;
+  boost::intrusive_ptr<qelui::controls::UI_StaticText> progressText;
+  boost::intrusive_ptr<qelui::controls::UI_ProgressBar> progressBar;
+};
+
+}  // namespace OZR::foundation

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include <qelui/Export.h>
+#include <qelui/scribe/CellSupplier.h>
+#include <qelui/ui/Presenter.h>
+
+namespace qelui::ui {
+
+// Shows windows on a character terminal with ANSI sequences: the window in
+// front is drawn in a frame with its title in the top border, below the line
+// where the cursor was, and redrawn as its controls change, at most
+// kMaxFramesPerSecond times a second however fast they change; when the
+// window is hidden its final state is drawn before it goes, and stays on
+// screen. Text is measured in character cells, the layout's float units
+// scaled to cells (and narrowed to fit the terminal).
+//
+// While a window is shown the terminal is in key-at-a-time mode: Esc, "c" and
+// Ctrl-C become a cancel request of the window in front (its Cancel button's
+// click), posted to the main thread's loop. The terminal's modes and cursor
+// are restored when the last window is hidden, and also when the process ends
+// through exit or a terminating signal meanwhile.
+//
+// The file descriptors are not owned; they must stay open for the presenter's
+// life. Show and Hide on the main thread; Invalidate from any thread. One
+// terminal presenter at a time per terminal.
+class QELUI_API TerminalPresenter : public Presenter {
+ public:
+  static constexpr int kMaxFramesPerSecond = 30;
+
+  TerminalPresenter(int inputFd, int outputFd);
+  ~TerminalPresenter() override;
+
+  scribe::SupplierInterface* GetDrawSupplier() override { return &supplier_; }
+  void Show(OS_Window& window) override;
+  void Hide(OS_Window& window) noexcept override;
+  void Invalidate(const OS_Window& window) noexcept override;
+
+  // The frames written to the terminal so far.
+  std::uint64_t FramesDrawn() const;
+
+ private:
+  class Core;
+
+  scribe::CellSupplier supplier_;
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace qelui::ui

@@ -1,0 +1,34 @@
+#include <qelui/controls/UI_StaticText.h>
+
+#include <qelui/ui/Theme.h>
+
+#include "TextPlacement.h"
+
+namespace qelui::controls {
+
+UI_StaticText::UI_StaticText() = default;
+
+UI_StaticText::~UI_StaticText() = default;
+
+void UI_StaticText::SetValue(const qelcore::UString& text) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ = text;
+  }
+  Invalidate();
+}
+
+qelcore::UString UI_StaticText::GetValue() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+void UI_StaticText::Draw(const ui::DrawContext& context) const {
+  const scribe::Rect box = context.ToSurface(GetBounds());
+  const qelcore::UString shown = context.scribe.FitText(GetValue(), box.width, truncation_);
+  const float left = AlignedLeft(box, context.scribe.MeasureText(shown).width, alignment_);
+  context.scribe.DrawText(left, box.top, shown, context.theme.GetColor(ui::kColorWindowText));
+  DrawChildren(context);
+}
+
+}  // namespace qelui::controls

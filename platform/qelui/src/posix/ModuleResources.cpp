@@ -1,0 +1,84 @@
+// Module resources on a system without a resource section: each module
+// registers the resources compiled into it, at load, in a process-wide table.
+
+#include <qelui/utility/ModuleResources.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace qelui::utility {
+namespace {
+
+struct Resource {
+  unsigned long long registration;
+  ModuleHandle module;
+  std::string type;
+  std::string name;
+  std::string_view bytes;
+};
+
+struct ResourceTable {
+  std::mutex mutex;
+  unsigned long long lastRegistration = 0;  // guarded by mutex
+  std::vector<Resource> resources;          // in order of registration; guarded by mutex
+};
+
+// Never destroyed: modules unregister from static destructors that may run
+// after this file's.
+ResourceTable& Table() {
+  static ResourceTable* const table = new ResourceTable();
+  return *table;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+ModuleHandle GetModuleHandleForAddress(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0) return nullptr;
+  return info.dli_fbase;
+}
+
+std::optional<std::string> FindModuleResource(ModuleHandle module, std::string_view type, std::string_view name) {
+  ResourceTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  for (auto resource = table.resources.rbegin(); resource != table.resources.rend(); ++resource) {
+    if (resource->module == module && EqualIgnoringAsciiCase(resource->type, type) &&
+        EqualIgnoringAsciiCase(resource->name, name)) {
+      return std::string(resource->bytes);
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+unsigned long long Register(ModuleHandle module, std::string_view type, std::string_view name, std::string_view bytes) {
+  ResourceTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const unsigned long long registration = ++table.lastRegistration;
+  table.resources.push_back(Resource{registration, module, std::string(type), std::string(name), bytes});
+  return registration;
+}
+
+}  // namespace
+
+ScopedModuleResource::ScopedModuleResource(ModuleHandle module, std::string_view type, std::string_view name,
+                                           std::string_view bytes)
+    : registration_(Register(module, type, name, bytes)) {}
+
+ScopedModuleResource::~ScopedModuleResource() {
+  ResourceTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  std::erase_if(table.resources, [this](const Resource& resource) { return resource.registration == registration_; });
+}
+
+}  // namespace qelui::utility

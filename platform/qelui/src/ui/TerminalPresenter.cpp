@@ -1,0 +1,236 @@
+#include <qelui/ui/TerminalPresenter.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <qelcore/threads/MainThread.h>
+#include <qelui/ui/OS_Window.h>
+
+#include "posix/Terminal.h"
+#include "ui/TerminalFrame.h"
+#include "ui/TerminalKeys.h"
+
+namespace qelui::ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / TerminalPresenter::kMaxFramesPerSecond);
+
+}  // namespace
+
+// The presenter's state, shared with the tasks it posts to the main loop
+// (which hold it weakly, so a task that outlives the presenter does nothing),
+// and its terminal thread, which waits for keys and for the next frame slot.
+class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
+ public:
+  Core(int inputFd, int outputFd, scribe::CellSupplier& supplier)
+      : inputFd_(inputFd), outputFd_(outputFd), supplier_(supplier) {}
+
+  ~Core() { StopThread(); }
+
+  void Show(OS_Window& window) {
+    bool first;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      first = shown_.empty();
+      shown_.push_back(&window);
+      dirty_ = false;
+    }
+    if (first) {
+      terminal::EnterKeyMode(inputFd_, outputFd_);
+      reservedRows_ = 0;
+      lastSurface_.reset();
+    }
+    WriteFrame(window);
+    if (first) StartThread();
+  }
+
+  void Hide(OS_Window& window) noexcept {
+    bool wasFront;
+    bool drawFinal;
+    Clock::time_point due;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto found = std::find(shown_.begin(), shown_.end(), &window);
+      if (found == shown_.end()) return;
+      wasFront = std::next(found) == shown_.end();
+      drawFinal = wasFront && dirty_;
+      due = lastFrame_ + kFrameInterval;
+    }
+    if (drawFinal) {
+      // The final state is always drawn, within the frame rate like any other.
+      std::this_thread::sleep_until(due);
+      WriteFrame(window);
+    }
+    bool last;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      shown_.erase(std::find(shown_.begin(), shown_.end(), &window));
+      last = shown_.empty();
+      dirty_ = !last && wasFront;  // the window now in front is drawn anew
+    }
+    if (last) {
+      StopThread();
+      terminal::LeaveKeyMode();
+    } else if (wasFront) {
+      wake_.Wake();
+    }
+  }
+
+  void Invalidate(const OS_Window& window) noexcept {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (dirty_ || shown_.empty() || shown_.back() != &window) return;
+      dirty_ = true;
+    }
+    wake_.Wake();
+  }
+
+  std::uint64_t Frames() const { return frames_.load(std::memory_order_relaxed); }
+
+ private:
+  // Main thread: draws the window in front if it still is.
+  void DrawFront() {
+    OS_Window* front;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      drawPosted_ = false;
+      if (shown_.empty() || !dirty_) return;
+      front = shown_.back();
+    }
+    WriteFrame(*front);
+  }
+
+  // Main thread: the cancel key for the window in front.
+  void CancelFront() {
+    OS_Window* front;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (shown_.empty()) return;
+      front = shown_.back();
+    }
+    front->OnCancelRequest();
+  }
+
+  // Main thread.
+  void WriteFrame(const OS_Window& window) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dirty_ = false;
+      lastFrame_ = Clock::now();
+    }
+    const terminal::Size size = terminal::QuerySize(outputFd_);
+    std::unique_ptr<scribe::CellSurface> surface = terminal_frame::Render(window, supplier_, size.columns);
+    std::string bytes;
+    if (surface->Height() > reservedRows_) {
+      bytes.append(static_cast<size_t>(surface->Height() - reservedRows_), '\n');
+      reservedRows_ = surface->Height();
+    }
+    bytes += terminal_frame::Encode(lastSurface_.get(), *surface);
+    terminal::WriteAll(outputFd_, bytes);
+    lastSurface_ = std::move(surface);
+    frames_.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  void Post(void (Core::*task)()) {
+    const auto loop = qelcore::threads::GetMainThreadExecutor();
+    if (!loop) return;
+    loop->Post([weak = weak_from_this(), task] {
+      if (const auto core = weak.lock()) ((*core).*task)();
+    });
+  }
+
+  void StartThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = false;
+    }
+    thread_ = std::thread([this] { RunTerminalThread(); });
+  }
+
+  void StopThread() noexcept {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.Wake();
+    thread_.join();
+  }
+
+  void RunTerminalThread() {
+    bool inputOpen = inputFd_ >= 0;
+    for (;;) {
+      int timeoutMs = -1;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        if (dirty_ && !drawPosted_) {
+          const auto wait = lastFrame_ + kFrameInterval - Clock::now();
+          if (wait <= Clock::duration::zero()) {
+            drawPosted_ = true;
+            Post(&Core::DrawFront);
+          } else {
+            timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+          }
+        }
+      }
+      switch (terminal::WaitForInput(inputOpen ? inputFd_ : -1, wake_, timeoutMs)) {
+        case terminal::Readiness::kWake:
+          wake_.Drain();
+          break;
+        case terminal::Readiness::kInput: {
+          char buffer[256];
+          const int count = terminal::ReadSome(inputFd_, buffer, sizeof buffer);
+          if (count == 0) {
+            inputOpen = false;
+          } else if (terminal_keys::HoldsCancelKey(std::string_view(buffer, static_cast<size_t>(count)))) {
+            Post(&Core::CancelFront);
+          }
+          break;
+        }
+        case terminal::Readiness::kInputClosed:
+          inputOpen = false;
+          break;
+        case terminal::Readiness::kTimeout:
+          break;
+      }
+    }
+  }
+
+  const int inputFd_;
+  const int outputFd_;
+  scribe::CellSupplier& supplier_;
+  terminal::WakePipe wake_;
+  std::thread thread_;
+  std::atomic<std::uint64_t> frames_{0};
+
+  std::mutex mutex_;
+  std::vector<OS_Window*> shown_;  // back to front; guarded by mutex_
+  bool dirty_ = false;             // the front window changed since its last frame; guarded by mutex_
+  bool drawPosted_ = false;        // a draw task is queued; guarded by mutex_
+  bool stopping_ = false;          // guarded by mutex_
+  Clock::time_point lastFrame_;    // guarded by mutex_
+
+  // Main thread only.
+  int reservedRows_ = 0;
+  std::unique_ptr<scribe::CellSurface> lastSurface_;
+};
+
+TerminalPresenter::TerminalPresenter(int inputFd, int outputFd)
+    : core_(std::make_shared<Core>(inputFd, outputFd, supplier_)) {}
+
+TerminalPresenter::~TerminalPresenter() = default;
+
+void TerminalPresenter::Show(OS_Window& window) { core_->Show(window); }
+
+void TerminalPresenter::Hide(OS_Window& window) noexcept { core_->Hide(window); }
+
+void TerminalPresenter::Invalidate(const OS_Window& window) noexcept { core_->Invalidate(window); }
+
+std::uint64_t TerminalPresenter::FramesDrawn() const { return core_->Frames(); }
+
+}  // namespace qelui::ui

@@ -1,0 +1,491 @@
+#include <ozr/foundation/OZRBatchProgressDialog.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <boost/pointer_cast.hpp>
+
+#include <FileBytes.h>
+#include <TRN/Exception.h>
+#include <Watchdog.h>
+#include <ozr/foundation/OZRSharedUIUtils.h>
+#include <qelcore/config/LocalizedError.h>
+#include <qelcore/config/Localizer.h>
+#include <qelcore/proplist/PropListXML.h>
+#include <qelcore/threads/Gate.h>
+#include <qelcore/threads/MainThread.h>
+#include <qelui/controls/UI_TextButton.h>
+#include <qelui/ui/HeadlessPresenter.h>
+#include <qelui/ui/UI_SubView.h>
+#include <qelui/utility/ModuleResources.h>
+#include <qelworkspace/workspace/TopLevelWindow.h>
+
+#include "ScriptedOperation.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using OZR::foundation::OZRBatchProgressDialog;
+using ozr::testing::ScriptedOperation;
+using qelcore::threads::Gate;
+using qelui::controls::UI_ProgressBar;
+using qelui::controls::UI_StaticText;
+using qelui::controls::UI_TextButton;
+
+constexpr int kWaitMs = 10000;
+constexpr auto kRunLimit = 30s;
+constexpr char kInvalidTypeConversion[] = "$$$/qelcore/utility/Error/InvalidTypeConversion=Invalid type conversion.";
+
+template <class Node>
+boost::intrusive_ptr<Node> NodeOf(OZRBatchProgressDialog& dialog, const char* id) {
+  return boost::dynamic_pointer_cast<Node>(dialog.GetNodeForID(id));
+}
+
+qelui::utility::ModuleHandle FoundationModule() {
+  return qelui::utility::GetModuleHandleForAddress(
+      reinterpret_cast<const void*>(&OZR::foundation::AppUtils::SharedUIUtils::GetOZRDividerColor));
+}
+
+class BatchProgressDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { loop_ = qelcore::threads::RegisterCurrentThreadAsMainThread(); }
+
+  boost::intrusive_ptr<OZRBatchProgressDialog> MakeDialog(TRN::InterfaceRef<TRN::IBatchOperation> operation,
+                                                          const char16_t* description = u"Preparing") {
+    dialog_ = new OZRBatchProgressDialog(nullptr, u"Encoding", description, std::move(operation));
+    return dialog_;
+  }
+
+  // Runs the batch; a run that never ends fails the test.
+  bool RunBatch() {
+    ozr::testing::Watchdog watchdog(kRunLimit, "BeginBatchOperation");
+    return dialog_->BeginBatchOperation();
+  }
+
+  // Clicks the dialog's Cancel button as the user does: on the UI thread, by
+  // way of its loop. Safe from any thread.
+  void PostCancelClick() {
+    OZRBatchProgressDialog* dialog = dialog_.get();
+    loop_->Post([dialog] { dialog->GetCancelButton()->Click(); });
+  }
+
+  // Runs `task` on the UI thread from a worker and waits for it; false when it
+  // did not run in time.
+  bool RunOnUIThread(std::function<void()> task) {
+    auto ran = std::make_shared<Gate>(false);
+    loop_->Post([task, ran] {
+      task();
+      ran->Open();
+    });
+    return ran->PassThrough(kWaitMs);
+  }
+
+  qelui::ui::OS_Window* FrontWindow() const {
+    auto headless = std::dynamic_pointer_cast<qelui::ui::HeadlessPresenter>(qelui::ui::GetDefaultPresenter());
+    return headless ? headless->FrontWindow() : nullptr;
+  }
+
+  boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> loop_;
+  boost::intrusive_ptr<OZRBatchProgressDialog> dialog_;
+};
+
+TEST_F(BatchProgressDialogTest, LayoutComesFromTheLibrarysOwnResource) {
+  MakeDialog(ScriptedOperation::Make("layout", nullptr), u"Reading clip.mov");
+
+  const auto view = NodeOf<qelui::ui::UI_SubView>(*dialog_, "UI_SubView");
+  const auto text = NodeOf<UI_StaticText>(*dialog_, "UI_ProgressText");
+  const auto bar = NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar");
+  const auto button = NodeOf<UI_TextButton>(*dialog_, "UI_CancelButton");
+  ASSERT_TRUE(view && text && bar && button);
+
+  const struct {
+    qelui::ui::UI_Node* node;
+    qelui::ui::Rect bounds;
+  } nodes[] = {{view.get(), {0, 0, 494, 117}},
+               {text.get(), {14, 16, 467, 22}},
+               {bar.get(), {14, 53, 465, 19}},
+               {button.get(), {206, 84, 80, 19}}};
+  for (const auto& expected : nodes) {
+    SCOPED_TRACE(expected.node->GetID());
+    EXPECT_EQ(expected.node->GetBounds(), expected.bounds);
+    EXPECT_TRUE(expected.node->IsVisible());
+    EXPECT_TRUE(expected.node->IsEnabled());
+    EXPECT_FALSE(expected.node->IsFocusable());
+    EXPECT_TRUE(expected.node->GetToolTip().empty());
+  }
+  EXPECT_EQ(view->GetChildren().size(), 3u);
+  EXPECT_FALSE(view->GetAutoLayout());
+  EXPECT_TRUE(view->GetLayoutChildren());
+  EXPECT_EQ(dialog_->GetBounds(), (qelui::ui::Rect{0, 0, 494, 117}));
+
+  EXPECT_EQ(text->GetValue(), u"Reading clip.mov");
+  EXPECT_EQ(text->GetFontSize(), 11);
+  EXPECT_FALSE(text->IsMultiLine());
+  EXPECT_EQ(text->GetAlignment(), qelui::controls::TextAlignment::kLeft);
+  EXPECT_EQ(text->GetTruncation(), qelui::scribe::TextTruncation::kEnd);
+
+  EXPECT_EQ(bar->GetProgress().amount, 0);
+  EXPECT_EQ(bar->GetProgress().total, 1);
+
+  EXPECT_EQ(button->GetText(), u"Cancel");
+  EXPECT_EQ(button->GetLook().textAlignment, qelui::controls::TextAlignment::kCenter);
+  EXPECT_EQ(button->GetLook().textIndent, 2);
+  EXPECT_EQ(button->GetLook().strokeSize1, 1);
+  EXPECT_EQ(button->GetLook().strokeSize2, 2);
+  EXPECT_EQ(button->GetLook().cornerRadius, 0);
+  EXPECT_TRUE(button->IsSpringLoaded());
+  EXPECT_TRUE(button->GetChangeFocusOnClick());
+  EXPECT_EQ(dialog_->GetCancelButton(), button);
+  EXPECT_EQ(dialog_->GetTitle(), u"Encoding");
+}
+
+TEST_F(BatchProgressDialogTest, CompiledInResourceIsTheArchiveFileAndIsFoundInAnyLetterCase) {
+  const auto upper = qelui::utility::FindModuleResource(FoundationModule(), "XML", "OZRBATCHPROGRESSDIALOG");
+  const auto mixed = qelui::utility::FindModuleResource(FoundationModule(), "xml", "OZRBatchProgressDialog");
+  ASSERT_TRUE(upper && mixed);
+  EXPECT_EQ(*upper, *mixed);
+  EXPECT_EQ(*upper, ozr::testing::ReadFileBytes(OZR_SOURCE_DIR "/resources/OZRBatchProgressDialog.xml"));
+  EXPECT_FALSE(qelui::utility::FindModuleResource(FoundationModule(), "XML", "OZRBatchProgress"));
+}
+
+TEST_F(BatchProgressDialogTest, CancelButtonShowsTheTranslation) {
+  qelcore::config::Localizer::Get().AddTranslation("$$$/OZR/Frontend/GenericProgressDialog/Cancel", u"Abbrechen");
+  MakeDialog(ScriptedOperation::Make("translated", nullptr));
+  EXPECT_EQ(NodeOf<UI_TextButton>(*dialog_, "UI_CancelButton")->GetText(), u"Abbrechen");
+}
+
+TEST_F(BatchProgressDialogTest, DialogDrawsWithItsParentsSupplierAndPresenter) {
+  auto presenter = std::make_shared<qelui::ui::HeadlessPresenter>();
+  boost::intrusive_ptr<qelworkspace::workspace::TopLevelWindow> parent(
+      new qelworkspace::workspace::TopLevelWindow(u"Main", presenter));
+  boost::intrusive_ptr<OZRBatchProgressDialog> dialog(
+      new OZRBatchProgressDialog(parent.get(), u"Encoding", u"", ScriptedOperation::Make("parented", nullptr)));
+  EXPECT_EQ(dialog->UI_GetDrawSupplier(), parent->UI_GetDrawSupplier());
+  EXPECT_EQ(dialog->GetPresenter(), presenter);
+  EXPECT_EQ(dialog->GetParentWindow(), parent.get());
+}
+
+// Layouts that lack a node the dialog needs, or hold it as another kind.
+TEST_F(BatchProgressDialogTest, MissingOrWrongKindNodeFailsWithInvalidTypeConversion) {
+  const auto original = qelui::utility::FindModuleResource(FoundationModule(), "XML", "OZRBATCHPROGRESSDIALOG");
+  ASSERT_TRUE(original);
+  const struct {
+    const char* name;
+    std::function<void(qelcore::proplist::PropList& children)> change;
+  } cases[] = {
+      {"no UI_ProgressBar", [](auto& children) { children.Remove("1"); }},
+      {"no UI_CancelButton", [](auto& children) { children.Remove("2"); }},
+      {"UI_ProgressText is a bar",
+       [](auto& children) { children.FindPropList("0")->SetUTF8String("class", "qelui::controls::UI_ProgressBar"); }},
+      {"UI_ProgressBar is a text",
+       [](auto& children) { children.FindPropList("1")->SetUTF8String("class", "qelui::controls::UI_StaticText"); }},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    qelcore::proplist::PropList archive;
+    qelcore::proplist::utils::LoadPropListFromBuffer(*original, archive);
+    testCase.change(*archive.FindPropList("root")->FindPropList("children"));
+    const std::string bytes = qelcore::proplist::utils::WritePropList(archive);
+    const qelui::utility::ScopedModuleResource replacement(FoundationModule(), "XML", "OZRBATCHPROGRESSDIALOG", bytes);
+    try {
+      MakeDialog(ScriptedOperation::Make("broken", nullptr));
+      ADD_FAILURE() << "construction succeeded";
+    } catch (const qelcore::config::LocalizedError& error) {
+      EXPECT_EQ(error.Key(), kInvalidTypeConversion);
+      EXPECT_STREQ(error.what(), "Invalid type conversion.");
+    }
+  }
+  // With the replacement gone the library's own layout is back.
+  EXPECT_NO_THROW(MakeDialog(ScriptedOperation::Make("whole", nullptr)));
+}
+
+TEST_F(BatchProgressDialogTest, CompletionWithoutSubOperationClosesAndReturnsTrue) {
+  std::thread worker;
+  ScriptedOperation* batch = nullptr;
+  MakeDialog(ScriptedOperation::Make(
+      "complete",
+      [&](ScriptedOperation& self) {
+        worker = std::thread([&self] {
+          self.Describe(u"Encoding clip.mov");
+          self.Progress(0.5f);
+          self.Complete();
+        });
+      },
+      &batch));
+  EXPECT_TRUE(RunBatch());
+  worker.join();
+  EXPECT_EQ(batch->Starts(), 1);
+  EXPECT_EQ(batch->Cancels(), 0);
+  EXPECT_EQ(NodeOf<UI_StaticText>(*dialog_, "UI_ProgressText")->GetValue(), u"Encoding clip.mov");
+  EXPECT_EQ(NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar")->GetProgress().amount, 50);
+  EXPECT_EQ(FrontWindow(), nullptr);
+}
+
+TEST_F(BatchProgressDialogTest, CompletionInsideStartOnTheUIThreadDoesNotBlock) {
+  MakeDialog(ScriptedOperation::Make("sync-batch", [](ScriptedOperation& self) { self.Complete(); }));
+  EXPECT_TRUE(RunBatch());
+}
+
+TEST_F(BatchProgressDialogTest, WithoutOperationReturnsFalseWithoutRunning) {
+  MakeDialog(TRN::InterfaceRef<TRN::IBatchOperation>());
+  EXPECT_FALSE(RunBatch());
+  EXPECT_FALSE(dialog_->BeginSubOperationSync(ScriptedOperation::Make("orphan", nullptr)));
+}
+
+TEST_F(BatchProgressDialogTest, CancelWithoutOperationThrowsWithTheMutexReleased) {
+  MakeDialog(TRN::InterfaceRef<TRN::IBatchOperation>());
+  try {
+    dialog_->DefaultCloseCancel();
+    ADD_FAILURE() << "no exception";
+  } catch (const TRN::NullInterfaceException& error) {
+    EXPECT_STREQ(error.what(), "A NULL interface pointer has been dereferenced.");
+  }
+  // A worker takes the same mutex; it would wait for ever if the cancel path
+  // had kept it.
+  ScriptedOperation* sub = nullptr;
+  auto subOperation = ScriptedOperation::Make("after-throw", nullptr, &sub);
+  auto result = std::async(std::launch::async, [&] { return dialog_->BeginSubOperationSync(subOperation); });
+  ASSERT_EQ(result.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
+  EXPECT_FALSE(result.get());
+  EXPECT_EQ(sub->Starts(), 0);
+}
+
+TEST_F(BatchProgressDialogTest, CancelWhileAWorkerWaitsCancelsEachOnceAndReleasesTheWorker) {
+  std::thread worker;
+  std::atomic<int> workerResult{-1};
+  ScriptedOperation* batch = nullptr;
+  ScriptedOperation* sub = nullptr;
+  // The sub-operation's start is the moment the user clicks Cancel.
+  auto subOperation = ScriptedOperation::Make(
+      "cancel-sub", [this](ScriptedOperation&) { PostCancelClick(); }, &sub);
+  MakeDialog(ScriptedOperation::Make(
+      "cancel-batch",
+      [&](ScriptedOperation&) {
+        worker = std::thread([&] { workerResult = dialog_->BeginSubOperationSync(subOperation) ? 1 : 0; });
+      },
+      &batch));
+  EXPECT_FALSE(RunBatch());
+  {
+    ozr::testing::Watchdog watchdog(kRunLimit, "worker join");
+    worker.join();
+  }
+  EXPECT_EQ(workerResult.load(), 0);
+  EXPECT_EQ(sub->Starts(), 1);
+  EXPECT_EQ(sub->Cancels(), 1);
+  EXPECT_EQ(batch->Cancels(), 1);
+  EXPECT_EQ(FrontWindow(), nullptr);
+  // Cancelled is final: a later sub-operation is refused without being started.
+  ScriptedOperation* late = nullptr;
+  auto lateOperation = ScriptedOperation::Make("cancel-late", nullptr, &late);
+  std::thread([&] { workerResult = dialog_->BeginSubOperationSync(lateOperation) ? 1 : 0; }).join();
+  EXPECT_EQ(workerResult.load(), 0);
+  EXPECT_EQ(late->Starts(), 0);
+}
+
+TEST_F(BatchProgressDialogTest, SecondWorkerReleasesTheFirstWithFalse) {
+  Gate firstStarted(false);
+  Gate secondStarted(false);
+  std::atomic<int> firstResult{-1};
+  std::atomic<int> secondResult{-1};
+  ScriptedOperation* first = nullptr;
+  ScriptedOperation* second = nullptr;
+  auto firstOperation = ScriptedOperation::Make(
+      "first-sub", [&](ScriptedOperation&) { firstStarted.Open(); }, &first);
+  auto secondOperation = ScriptedOperation::Make(
+      "second-sub", [&](ScriptedOperation&) { secondStarted.Open(); }, &second);
+  std::thread orchestrator;
+  MakeDialog(ScriptedOperation::Make("two-workers", [&](ScriptedOperation& batch) {
+    orchestrator = std::thread([&] {
+      std::thread firstWorker([&] { firstResult = dialog_->BeginSubOperationSync(firstOperation) ? 1 : 0; });
+      EXPECT_TRUE(firstStarted.PassThrough(kWaitMs));
+      std::thread secondWorker([&] { secondResult = dialog_->BeginSubOperationSync(secondOperation) ? 1 : 0; });
+      firstWorker.join();  // released when the second attaches
+      EXPECT_EQ(firstResult.load(), 0);
+      EXPECT_TRUE(secondStarted.PassThrough(kWaitMs));
+      second->Complete();
+      secondWorker.join();
+      batch.Complete();
+    });
+  }));
+  EXPECT_TRUE(RunBatch());
+  orchestrator.join();
+  EXPECT_EQ(firstResult.load(), 0);
+  EXPECT_EQ(secondResult.load(), 1);
+  EXPECT_EQ(first->Cancels(), 0);
+  EXPECT_EQ(second->Cancels(), 0);
+}
+
+TEST_F(BatchProgressDialogTest, SubOperationCompletingInsideStartReturnsTrue) {
+  std::atomic<int> result{-1};
+  ScriptedOperation* sub = nullptr;
+  auto subOperation = ScriptedOperation::Make(
+      "sync-sub",
+      [](ScriptedOperation& self) {
+        self.Progress(0.75f);
+        self.Complete();
+      },
+      &sub);
+  std::thread worker;
+  MakeDialog(ScriptedOperation::Make("sync-sub-batch", [&](ScriptedOperation& batch) {
+    worker = std::thread([&] {
+      result = dialog_->BeginSubOperationSync(subOperation) ? 1 : 0;
+      batch.Complete();
+    });
+  }));
+  EXPECT_TRUE(RunBatch());
+  worker.join();
+  EXPECT_EQ(result.load(), 1);
+  EXPECT_EQ(sub->Starts(), 1);
+  EXPECT_EQ(NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar")->GetProgress().amount, 75);
+}
+
+TEST_F(BatchProgressDialogTest, ProgressIsHundredthsTruncatedInSinglePrecision) {
+  const struct {
+    float fraction;
+    bool secondary;
+    float amount;
+  } cases[] = {{0.505f, false, 50}, {0.999f, false, 99}, {1.0f, false, 100}, {0.0f, false, 0},
+               {0.25f, true, 25},   {0.999f, true, 99},  {0.07f, false, 7},  {0.3f, true, 30}};
+  std::vector<UI_ProgressBar::Progress> shown;
+  std::thread worker;
+  MakeDialog(ScriptedOperation::Make("progress", [&](ScriptedOperation& self) {
+    worker = std::thread([&] {
+      // Delivery runs on this thread, so the bar holds the value once the
+      // broadcast returns.
+      const auto bar = NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar");
+      for (const auto& testCase : cases) {
+        if (testCase.secondary) {
+          self.SecondaryProgress(testCase.fraction);
+        } else {
+          self.Progress(testCase.fraction);
+        }
+        shown.push_back(bar->GetProgress());
+      }
+      self.Complete();
+    });
+  }));
+  EXPECT_TRUE(RunBatch());
+  worker.join();
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << cases[i].fraction << (cases[i].secondary ? " secondary" : ""));
+    EXPECT_EQ(shown[i].amount, cases[i].amount);
+    EXPECT_EQ(shown[i].total, 100);
+  }
+}
+
+TEST_F(BatchProgressDialogTest, MainThreadIsRefused) {
+  std::atomic<int> result{-1};
+  ScriptedOperation* sub = nullptr;
+  auto subOperation = ScriptedOperation::Make("main-sub", nullptr, &sub);
+  MakeDialog(ScriptedOperation::Make("main-batch", [&](ScriptedOperation& self) {
+    result = dialog_->BeginSubOperationSync(subOperation) ? 1 : 0;  // Start runs on the UI thread
+    self.Complete();
+  }));
+  EXPECT_TRUE(RunBatch());
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_EQ(sub->Starts(), 0);
+}
+
+TEST_F(BatchProgressDialogTest, CompletionWhileSubOperationIsAttachedKeepsTheDialogOpen) {
+  Gate subStarted(false);
+  std::atomic<int> result{-1};
+  std::atomic<bool> stillModal{false};
+  auto subOperation = ScriptedOperation::Make("open-sub", [&](ScriptedOperation&) { subStarted.Open(); });
+  std::thread orchestrator;
+  MakeDialog(ScriptedOperation::Make("open-batch", [&](ScriptedOperation& batch) {
+    orchestrator = std::thread([&] {
+      std::thread worker([&] { result = dialog_->BeginSubOperationSync(subOperation) ? 1 : 0; });
+      EXPECT_TRUE(subStarted.PassThrough(kWaitMs));
+      batch.Complete();  // taken as the sub-operation's completion
+      worker.join();
+      // The modal loop is still running: a task posted now runs inside it.
+      EXPECT_TRUE(RunOnUIThread([&] { stillModal = dialog_->IsRunningModal(); }));
+      batch.Complete();  // now the batch's own
+    });
+  }));
+  EXPECT_TRUE(RunBatch());
+  orchestrator.join();
+  EXPECT_EQ(result.load(), 1);
+  EXPECT_TRUE(stillModal.load());
+}
+
+// The cancel path writes `cancelled` on the UI thread while workers keep
+// asking for sub-operations; the workers read it under the mutex (the
+// ThreadSanitizer run sees any unguarded read), and once cancelled every call
+// is refused without starting anything.
+TEST_F(BatchProgressDialogTest, CancelRacingWorkersIsReadUnderTheMutex) {
+  std::thread worker;
+  std::atomic<int> refusedAfterCancel{0};
+  std::atomic<int> startedAfterCancel{0};
+  MakeDialog(ScriptedOperation::Make("race-batch", [&](ScriptedOperation&) {
+    worker = std::thread([&] {
+      for (int i = 0;; ++i) {
+        if (i == 20) PostCancelClick();
+        auto sub = ScriptedOperation::Make("race-sub", [](ScriptedOperation& self) { self.Complete(); });
+        if (!dialog_->BeginSubOperationSync(sub)) break;
+      }
+      for (int i = 0; i < 3; ++i) {
+        ScriptedOperation* late = nullptr;
+        auto sub = ScriptedOperation::Make("race-sub", nullptr, &late);
+        if (!dialog_->BeginSubOperationSync(sub)) ++refusedAfterCancel;
+        startedAfterCancel += late->Starts();
+      }
+    });
+  }));
+  EXPECT_FALSE(RunBatch());
+  {
+    ozr::testing::Watchdog watchdog(kRunLimit, "worker join");
+    worker.join();
+  }
+  EXPECT_EQ(refusedAfterCancel.load(), 3);
+  EXPECT_EQ(startedAfterCancel.load(), 0);
+}
+
+// Messages keep arriving from a worker while the dialog is destroyed: none may
+// reach it once destruction has begun, when its controls are going (the
+// sanitizer runs see a delivery that touches them, or the handler of a
+// half-destroyed object).
+TEST_F(BatchProgressDialogTest, NoDeliveryOnceDestructionHasBegun) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::thread finisher;
+    ScriptedOperation* batch = nullptr;
+    auto operation = ScriptedOperation::Make(
+        "teardown", [&](ScriptedOperation& self) { finisher = std::thread([&self] { self.Complete(); }); }, &batch);
+    MakeDialog(operation);
+    EXPECT_TRUE(RunBatch());
+    finisher.join();
+    // The dialog stays on the batch station after the run; flood it.
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread flood([&] {
+      while (!stop) {
+        batch->Progress(0.25f);
+        ++sent;
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    {
+      const auto bar = NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar");
+      while (bar->GetProgress().amount != 25 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      EXPECT_EQ(bar->GetProgress().amount, 25);
+    }
+    dialog_.reset();  // the last reference to the dialog, while deliveries run
+    const long sentAtDestruction = sent.load();
+    while (sent.load() < sentAtDestruction + 100 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    stop = true;
+    flood.join();
+    EXPECT_GE(sent.load(), sentAtDestruction + 100);
+  }
+}
+
+}  // namespace
