@@ -5,9 +5,29 @@
 #include <Kiln/IPreset.h>
 #include <ozr/foundation/OZRFoundationExport.h>
 #include <ozr/foundation/OZRTypes.h>
+#include <qelcore/filesupport/Dir.h>
 
 // Free functions of the application utilities, grouped by topic.
 namespace OZR::foundation::AppUtils {
+
+// --- Folders ----------------------------------------------------------------
+// Both folders lie under CPreferences::GetSystemPrefsDir(). The user's own
+// folder there is named from the current user's name by the same rule as the
+// user's preferences folder (see CPreferences), so no name leads outside it.
+
+// The folder of the user's presets: with `skipUserFolder` false and a current
+// user whose folder "<user>/Presets" exists, that folder (never created here);
+// otherwise the common folder "Presets", created when missing. When the host
+// application type is 8 a failure to create the common folder throws
+// qelcore::filesupport::dir_exception; for every other type it is dropped and
+// the folder is returned all the same (an empty Dir when the system
+// preferences folder itself cannot be made).
+OZR_FOUNDATION_API qelcore::filesupport::Dir GetUserPresetDir(bool skipUserFolder);
+
+// The folder "Export Templates" (`exportTemplates` true) or "Preservation
+// Rules" (false), created when missing; throws
+// qelcore::filesupport::dir_exception when it cannot be made.
+OZR_FOUNDATION_API qelcore::filesupport::Dir GetXMPTemplateFolderDir(bool exportTemplates);
 
 // --- Codecs ---------------------------------------------------------------
 

@@ -9,6 +9,10 @@
 #include <qelcore/filesupport/File.h>
 #include <qelcore/proplist/PropList.h>
 
+namespace qelworkspace::workspace {
+class TopLevelWindow;
+}  // namespace qelworkspace::workspace
+
 namespace OZR::foundation {
 
 // The process-wide store of the current user's preferences.
@@ -96,6 +100,64 @@ class OZR_FOUNDATION_API CPreferences {
   // instance it is called on.
   bool IsXMPExportDisabled();
 
+  // --- Window geometry and main window state --------------------------------
+  // Rectangles are child lists of the application group holding the edges
+  // "Left", "Top", "Right" and "Bottom" in screen coordinates. The getters
+  // first put the window's built-in rectangle into the out-values (main
+  // window 100, 100, 909, 735; settings window 0, 0, 1151, 686; the metadata
+  // window has none, so the caller's values stay), then each edge the store
+  // holds over it; they return whether a rectangle is stored, and never create
+  // anything. The setters create the group and the window's list when missing
+  // and return true. Only memory changes; SaveCurrentPrefs writes the file.
+  bool GetWindowPos(int& left, int& top, int& right, int& bottom);
+  bool GetSettingsWindowPos(int& left, int& top, int& right, int& bottom);
+  bool GetMetadataWindowPos(int& left, int& top, int& right, int& bottom);
+  bool SetWindowPos(int left, int top, int right, int bottom);
+  bool SetSettingsWindowPos(int left, int top, int right, int bottom);
+  bool SetMetadataWindowPos(int left, int top, int right, int bottom);
+  // Restores the main window's layout from the child list "MainWindowState";
+  // false, without touching the window, when there is none, else what the
+  // window's RestoreWindowStateData says.
+  bool GetMainWindowState(qelworkspace::workspace::TopLevelWindow& window);
+  // Has the window write its layout into "MainWindowState" (over the keys
+  // already there). Returns true.
+  bool SetMainWindowState(const qelworkspace::workspace::TopLevelWindow& window);
+
+  // --- Accounts and credentials ----------------------------------------------
+  // Credentials are read from and written to the current user's preferences
+  // file directly, never from memory, so a value that another process stored
+  // is seen at once. A value is stored protected: "pv1:" followed by the
+  // standard base64 form (with padding) of a 24-byte random nonce and the
+  // value's UTF-8 text sealed under the user's credential key. The key is 32
+  // random bytes in the file "OZRCredentialKey" of the user's private
+  // configuration folder for the company and application (on Linux
+  // $XDG_CONFIG_HOME, else ~/.config, then company and application name),
+  // made once with mode 0600 and never put in a preferences file; a key file
+  // of another size, or open to other users, is refused. A stored value without
+  // the mark was written by an earlier version in the clear and is returned
+  // as it is. A value is never traced or put into an exception message.
+
+  // The stored value of credential `name` (declared or not). False, leaving
+  // `value` as it was, when the preferences file is missing, cannot be read,
+  // holds no such string, or holds a protected value that does not open
+  // (altered, or sealed under another key, or the key cannot be used; the
+  // reason is traced under "OZR").
+  bool GetCredential(const UTF8String& name, UString& value);
+  // Stores `value` under `name` in the current user's preferences file, which
+  // is rewritten as a whole; memory takes the value at the next
+  // SaveCurrentPrefs. File and folder errors are traced and swallowed (the
+  // result stays true, and a file that exists but cannot be read is not
+  // replaced). False, with nothing written, when the value cannot be
+  // protected (the credential key cannot be made or used, or the value is not
+  // well-formed text); the reason is traced under "OZR".
+  bool SetCredential(const UTF8String& name, const UString& value);
+  // Makes `user` the current user: the accounts file "OZRVQprefs" is written
+  // with the user name and last login value (errors traced and swallowed), and
+  // the new user's preferences file, when it exists, replaces the preferences
+  // in memory (unsaved changes are dropped); the defaults are filled in and
+  // the snapshot retaken. The user's folder is named by the rule above.
+  void SetCurrentUser(const UString& user, const UString& lastLogin);
+
  private:
   CPreferences();
 
@@ -108,6 +170,11 @@ class OZR_FOUNDATION_API CPreferences {
   // Copies the stored value of each declared credential name from the file on
   // disk into the application group.
   void TakeStoredCredentials(const qelcore::filesupport::File& file);
+
+  // The application group: mAppPrefs, looked up in mPrefs first when it is
+  // null; FindOrAddAppPrefs also creates it there.
+  qelcore::proplist::PropList* FindAppPrefs();
+  qelcore::proplist::PropList* FindOrAddAppPrefs();
 
   qelcore::proplist::PropList mPrefs;
   qelcore::proplist::PropList mAccounts;

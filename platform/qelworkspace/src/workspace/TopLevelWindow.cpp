@@ -3,7 +3,7 @@
 namespace qelworkspace::workspace {
 
 TopLevelWindow::TopLevelWindow(qelcore::UString title, std::shared_ptr<qelui::ui::Presenter> presenter)
-    : OS_Window(nullptr, std::move(title), std::move(presenter)) {}
+    : OS_TopLevelWindow(nullptr, std::move(title), std::move(presenter)) {}
 
 TopLevelWindow::~TopLevelWindow() = default;
 

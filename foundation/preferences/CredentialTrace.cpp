@@ -1,0 +1,13 @@
+#include "CredentialTrace.h"
+
+#include <string>
+
+#include <qelcore/debug/Trace.h>
+
+namespace OZR::foundation {
+
+void TraceCredentialFailure(std::string_view reason) {
+  if (qelcore::debug::TraceEnabled("OZR", 1, true)) qelcore::debug::Trace(std::string("OZR: ").append(reason));
+}
+
+}  // namespace OZR::foundation

@@ -1,0 +1,75 @@
+#include <ozr/foundation/OZRPreferences.h>
+
+#include <optional>
+#include <string>
+
+#include <qelcore/filesupport/FileException.h>
+#include <qelcore/proplist/PropListXML.h>
+
+#include "CredentialTrace.h"
+#include "StoredCredential.h"
+
+namespace OZR::foundation {
+namespace {
+
+using qelcore::filesupport::File;
+using qelcore::proplist::PropList;
+
+std::string Key(const UTF8String& name) { return std::string(name.data(), name.size()); }
+
+// The content of the preferences file as it stands on disk: an empty list
+// when there is no file, nothing when the file exists but cannot be read. The
+// reason is traced without the document's text, which may hold values.
+std::optional<PropList> ReadStoredPreferences(const File& file, const UTF8String& name) {
+  PropList stored;
+  if (!file.Exists()) return stored;
+  try {
+    qelcore::proplist::utils::LoadPropList(file.FullPath(), stored, 0);
+  } catch (const qelcore::filesupport::file_exception& error) {
+    TraceCredentialFailure("credential '" + Key(name) + "': " + error.what());
+    return std::nullopt;
+  } catch (const qelcore::proplist::proplist_exception&) {
+    TraceCredentialFailure("credential '" + Key(name) + "': the preferences file is not a property list");
+    return std::nullopt;
+  }
+  return stored;
+}
+
+}  // namespace
+
+bool CPreferences::GetCredential(const UTF8String& name, UString& value) {
+  std::optional<PropList> stored = ReadStoredPreferences(GetPrefsFile(GetCurrentUser()), name);
+  const PropList* group = stored ? stored->FindPropList(kApplicationGroupKey) : nullptr;
+  UString text;
+  if (group == nullptr || !group->GetString(Key(name), text)) return false;
+  std::optional<UString> plain = OpenCredentialValue(text);
+  if (!plain) return false;
+  value = std::move(*plain);
+  return true;
+}
+
+bool CPreferences::SetCredential(const UTF8String& name, const UString& value) {
+  const std::optional<UString> protectedValue = ProtectCredentialValue(value);
+  if (!protectedValue) return false;
+  const File file = GetPrefsFile(GetCurrentUser());
+  if (file.FullPath().empty()) {
+    TraceCredentialFailure("credential '" + Key(name) + "' not stored: there is no preferences folder");
+    return true;
+  }
+  std::optional<PropList> stored = ReadStoredPreferences(file, name);
+  if (!stored) return true;
+  PropList* group = stored->FindPropList(kApplicationGroupKey);
+  if (group == nullptr) group = stored->AddPropList(kApplicationGroupKey);
+  group->SetString(Key(name), *protectedValue);
+  try {
+    if (!file.Parent().Exists()) file.Parent().Create();
+    qelcore::proplist::utils::SavePropList(file, *stored);
+  } catch (const qelcore::filesupport::path_exception& error) {
+    TraceCredentialFailure("credential '" + Key(name) + "' not stored: " + error.what());
+  } catch (const qelcore::proplist::proplist_exception&) {
+    TraceCredentialFailure("credential '" + Key(name) + "' not stored: the preferences cannot be written as XML");
+  }
+  return true;
+}
+
+}  // namespace OZR::foundation
