@@ -37,11 +37,6 @@ qelcore::utility::ImmutableString NewBatchStation() {
   return qelcore::utility::ImmutableString::CreateStatic("ozrin-batch." + std::to_string(++serial));
 }
 
-std::string Duration(double seconds) {
-  double hours = 0, minutes = 0, wholeSeconds = 0;
-  return Utf8(OZR::foundation::AppUtils::SecondsToHHMMSSString(seconds, hours, minutes, wholeSeconds));
-}
-
 // Installs the codecs the preset needs; returns the names of those that were
 // missing before and are there now.
 std::vector<std::string> InstallCodecs(const TRN::InterfaceRef<Kiln::IPreset>& preset) {
@@ -63,7 +58,7 @@ std::pair<std::string, unsigned> LogRecord(const JobReport& job) {
   switch (job.outcome) {
     case JobReport::Outcome::kEncoded:
       return {"Encoded \"" + job.source + "\" to \"" + job.output + "\"" + preset + " (" + std::to_string(job.bytes) +
-                  " bytes in " + Duration(job.seconds) + ")",
+                  " bytes in " + DurationText(job.seconds) + ")",
               LogFile::kLogToEncodingLog};
     case JobReport::Outcome::kFailed:
       return {"Failed to encode \"" + job.source + "\"" + preset + ": " + job.error, LogFile::kLogToErrorLog};

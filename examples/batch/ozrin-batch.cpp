@@ -51,11 +51,6 @@ void ListPresets() {
   }
 }
 
-std::string Duration(double seconds) {
-  double hours = 0, minutes = 0, wholeSeconds = 0;
-  return ozrin::Utf8(foundation::AppUtils::SecondsToHHMMSSString(seconds, hours, minutes, wholeSeconds));
-}
-
 // One line per job: results on standard output, failures and cancels on
 // standard error.
 void PrintJobLine(const JobReport& job) {
@@ -63,7 +58,7 @@ void PrintJobLine(const JobReport& job) {
   line << "[" << job.number << "/" << job.count << "] " << job.source;
   switch (job.outcome) {
     case JobReport::Outcome::kEncoded:
-      line << " -> " << job.output << ": encoded, " << job.bytes << " bytes in " << Duration(job.seconds);
+      line << " -> " << job.output << ": encoded, " << job.bytes << " bytes in " << ozrin::DurationText(job.seconds);
       for (const std::string& codec : job.installedCodecs) line << "; installed the " << codec << " codec";
       std::cout << line.str() << std::endl;
       return;
@@ -95,7 +90,7 @@ void PrintSummary(const ozrin::BatchOutcome& outcome, double seconds) {
   std::cout << (outcome.cancelled ? "Cancelled: " : "Done: ") << CountOf(encoded, u"@0 file", u"@0 files")
             << " encoded, " << failed << " failed, of " << CountOf(outcome.jobCount, u"@0 job", u"@0 jobs") << "\n"
             << "Presets used: " << (presets.empty() ? "none" : presets) << "\n"
-            << "Elapsed:      " << Duration(seconds) << "\n";
+            << "Elapsed:      " << ozrin::DurationText(seconds) << "\n";
   foundation::LogFile* log = foundation::LogFile::GetInstance();
   std::cout << "Encoding log: " << ozrin::Utf8(log->GetLogFilePath()) << "\n"
             << "Error log:    " << ozrin::Utf8(log->GetErrorLogFilePath()) << std::endl;
