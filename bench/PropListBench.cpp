@@ -1,8 +1,15 @@
 // Reading and writing a property list of about 1 MB, each beside its floor:
 // LoadPropList beside pugixml reading and parsing the same file,
-// LoadPropListFromBuffer beside pugixml parsing the same bytes in memory, and
-// SavePropList beside a plain write of the same bytes (both forced to disk).
-
+// LoadPropListFromBuffer beside pugixml parsing the same bytes in memory (the
+// parser given the options the reader gives it), and SavePropList beside a
+// plain write of the same bytes, twice:
+// - without forcing anything to disk on either side: SavePropList with
+//   syncToDisk false (print, temporary file, write, rename) beside open, write,
+//   close of the target;
+// - forced to disk on both sides: SavePropList as a caller normally runs it
+//   beside open, write, fsync, close of the target. The atomic replacement
+//   forces the folder to disk as well, after the rename; that second flush
+//   counts against SavePropList.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,7 +36,8 @@ using qelcore::proplist::PropList;
 namespace utils = qelcore::proplist::utils;
 
 // The options the property-list reader gives the parser.
-constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+constexpr unsigned int kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype | pugi::parse_embed_pcdata;
 
 // A list of about 1 MB in its XML form: groups of windows and settings with
 // every value type, two levels of nesting below the top.
@@ -138,24 +146,36 @@ void BM_SavePropList(benchmark::State& state) {
   SetBytes(state);
 }
 
-void BM_SaveFloor_PlainWrite(benchmark::State& state) {
+void BM_SavePropListNoSync(benchmark::State& state) {
+  const File target(ToUString(Fixture::Get().targetPath()));
+  for (auto _ : state) utils::SavePropList(target, Fixture::Get().list(), false);
+  SetBytes(state);
+}
+
+// Writes the document over the target in one call, then optionally forces it to disk.
+void WriteFloor(benchmark::State& state, bool syncToDisk) {
   const std::string path = Fixture::Get().targetPath().string();
   const std::string& bytes = Fixture::Get().bytes();
   for (auto _ : state) {
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (file < 0 || ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fsync(file) != 0 || ::close(file) != 0)
+        (syncToDisk && ::fsync(file) != 0) || ::close(file) != 0)
       state.SkipWithError("write failed");
   }
   SetBytes(state);
 }
 
+void BM_SaveFloor_WriteAndSync(benchmark::State& state) { WriteFloor(state, true); }
+void BM_SaveNoSyncFloor_PlainWrite(benchmark::State& state) { WriteFloor(state, false); }
+
 BENCHMARK(BM_LoadPropList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadFloor_PugixmlLoadFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPropListFromBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadFromBufferFloor_PugixmlParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavePropListNoSync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNoSyncFloor_PlainWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavePropList)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveFloor_PlainWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveFloor_WriteAndSync)->Unit(benchmark::kMicrosecond);
 
 // Prints, after the usual table, each benchmark's time over its floor's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -175,7 +195,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_LoadPropList", "BM_LoadFloor_PugixmlLoadFile"},
         {"BM_LoadPropListFromBuffer", "BM_LoadFromBufferFloor_PugixmlParse"},
-        {"BM_SavePropList", "BM_SaveFloor_PlainWrite"},
+        {"BM_SavePropListNoSync", "BM_SaveNoSyncFloor_PlainWrite"},
+        {"BM_SavePropList", "BM_SaveFloor_WriteAndSync"},
     };
     std::printf("\nDocument: %zu bytes\n", Fixture::Get().bytes().size());
     for (const auto& [measured, floor] : pairs) {

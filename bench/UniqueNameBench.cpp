@@ -131,8 +131,15 @@ BENCHMARK(BM_Floor_StatCandidates)->Apply(TakenCounts);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Repetitions of the measured calls and of the floor are interleaved, so
+  // that a change in the machine's load during the run falls on both alike. A
+  // flag given on the command line comes later and wins.
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleaving);
+  int argumentCount = static_cast<int>(arguments.size());
+  benchmark::Initialize(&argumentCount, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data())) return 1;
   Fixture::Get();
   std::vector<ozr::bench::FloorRatioReporter::Pair> pairs;
   for (const char* measured : {"BM_GenerateAutomaticFileName", "BM_GenerateAutomaticFileName_ClaimedName"}) {

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include <qelcore/debug/Trace.h>
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
+#include "AccountsFile.h"
+#include "PreferencesTrace.h"
 
 namespace OZR::foundation {
 namespace {
@@ -13,25 +14,24 @@ using qelcore::filesupport::Dir;
 using qelcore::filesupport::File;
 using qelcore::proplist::PropList;
 
-const char16_t kAccountsFileName[] = u"OZRVQprefs";
-
-void TraceAccountsNotSaved(const std::string& reason) {
-  if (qelcore::debug::TraceEnabled("OZR", 1, true)) qelcore::debug::Trace("OZR: accounts not saved: " + reason);
-}
-
-// Writes the accounts file in the system preferences folder, replacing it as
-// a whole. A failure is traced, not thrown.
+// Writes the accounts file, replacing it as a whole. A failure is traced, not
+// thrown.
 void SaveAccounts(const PropList& accounts) {
-  const Dir folder = CPreferences::GetSystemPrefsDir();
-  if (folder.FullPath().empty()) return TraceAccountsNotSaved("there is no preferences folder");
+  const File file = AccountsFile();
+  if (file.FullPath().empty()) return TracePreferencesProblem("accounts not saved: there is no preferences folder");
   try {
-    qelcore::proplist::utils::SavePropList(File(folder, kAccountsFileName), accounts);
+    qelcore::proplist::utils::SavePropList(file, accounts);
   } catch (const qelcore::Error& error) {
-    TraceAccountsNotSaved(error.what());
+    TracePreferencesProblem(std::string("accounts not saved: ") + error.what());
   }
 }
 
 }  // namespace
+
+File AccountsFile() {
+  const Dir folder = CPreferences::GetSystemPrefsDir();
+  return folder.FullPath().empty() ? File() : File(folder, u"OZRVQprefs");
+}
 
 void CPreferences::SetCurrentUser(const UString& user, const UString& lastLogin) {
   PropList* account = mAccounts.FindPropList(kVQDataListKey);

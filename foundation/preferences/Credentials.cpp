@@ -1,13 +1,13 @@
 #include <ozr/foundation/OZRPreferences.h>
 
-#include <optional>
 #include <string>
 
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
 
-#include "CredentialTrace.h"
+#include "PreferencesTrace.h"
 #include "StoredCredential.h"
+#include "StoredPreferences.h"
 
 namespace OZR::foundation {
 namespace {
@@ -17,28 +17,10 @@ using qelcore::proplist::PropList;
 
 std::string Key(const UTF8String& name) { return std::string(name.data(), name.size()); }
 
-// The content of the preferences file as it stands on disk: an empty list
-// when there is no file, nothing when the file exists but cannot be read. The
-// reason is traced without the document's text, which may hold values.
-std::optional<PropList> ReadStoredPreferences(const File& file, const UTF8String& name) {
-  PropList stored;
-  if (!file.Exists()) return stored;
-  try {
-    qelcore::proplist::utils::LoadPropList(file.FullPath(), stored, 0);
-  } catch (const qelcore::filesupport::file_exception& error) {
-    TraceCredentialFailure("credential '" + Key(name) + "': " + error.what());
-    return std::nullopt;
-  } catch (const qelcore::proplist::proplist_exception&) {
-    TraceCredentialFailure("credential '" + Key(name) + "': the preferences file is not a property list");
-    return std::nullopt;
-  }
-  return stored;
-}
-
 }  // namespace
 
 bool CPreferences::GetCredential(const UTF8String& name, UString& value) {
-  std::optional<PropList> stored = ReadStoredPreferences(GetPrefsFile(GetCurrentUser()), name);
+  std::optional<PropList> stored = ReadStoredPreferences(GetPrefsFile(GetCurrentUser()));
   const PropList* group = stored ? stored->FindPropList(kApplicationGroupKey) : nullptr;
   UString text;
   if (group == nullptr || !group->GetString(Key(name), text)) return false;
@@ -53,10 +35,10 @@ bool CPreferences::SetCredential(const UTF8String& name, const UString& value) {
   if (!protectedValue) return false;
   const File file = GetPrefsFile(GetCurrentUser());
   if (file.FullPath().empty()) {
-    TraceCredentialFailure("credential '" + Key(name) + "' not stored: there is no preferences folder");
+    TracePreferencesProblem("credential '" + Key(name) + "' not stored: there is no preferences folder");
     return true;
   }
-  std::optional<PropList> stored = ReadStoredPreferences(file, name);
+  std::optional<PropList> stored = ReadStoredPreferences(file);
   if (!stored) return true;
   PropList* group = stored->FindPropList(kApplicationGroupKey);
   if (group == nullptr) group = stored->AddPropList(kApplicationGroupKey);
@@ -65,9 +47,9 @@ bool CPreferences::SetCredential(const UTF8String& name, const UString& value) {
     if (!file.Parent().Exists()) file.Parent().Create();
     qelcore::proplist::utils::SavePropList(file, *stored);
   } catch (const qelcore::filesupport::path_exception& error) {
-    TraceCredentialFailure("credential '" + Key(name) + "' not stored: " + error.what());
+    TracePreferencesProblem("credential '" + Key(name) + "' not stored: " + error.what());
   } catch (const qelcore::proplist::proplist_exception&) {
-    TraceCredentialFailure("credential '" + Key(name) + "' not stored: the preferences cannot be written as XML");
+    TracePreferencesProblem("credential '" + Key(name) + "' not stored: the preferences cannot be written as XML");
   }
   return true;
 }

@@ -2,18 +2,21 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <KTZ/ApplicationType.h>
 #include <Spindle/Spindle.h>
 #include <TRN/Exception.h>
 #include <qelcore/config/Config.h>
-#include <qelcore/debug/Trace.h>
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
 
+#include "AccountsFile.h"
 #include "PreferenceDefaults.h"
 #include "PreferencesLifetime.h"
+#include "PreferencesTrace.h"
+#include "StoredPreferences.h"
 #include "UserFolderName.h"
 
 namespace OZR::foundation {
@@ -24,7 +27,6 @@ using qelcore::filesupport::File;
 using qelcore::proplist::PropList;
 
 const char16_t kPrefsFileName[] = u"OZRPrefs.xml";
-const char16_t kAccountsFileName[] = u"OZRVQprefs";
 const char16_t kStandaloneApplicationFolder[] = u"Ozrin";
 
 // The holder is never destroyed: a store still alive when the process exits
@@ -42,20 +44,6 @@ Dir& CachedSystemPrefsDir() {
 
 void CreateIfMissing(const Dir& folder) {
   if (!folder.Exists()) folder.Create();
-}
-
-// A save that failed is not the caller's concern, but a developer can see it.
-// The message names the file and the reason, never a value.
-void TraceSaveFailure(const std::exception& error) {
-  if (qelcore::debug::TraceEnabled("OZR", 1, true))
-    qelcore::debug::Trace(std::string("OZR: preferences not saved: ") + error.what());
-}
-
-// The accounts file, or a file with no path when the system preferences
-// folder could not be made (see GetPrefsFile).
-File AccountsFile() {
-  const Dir folder = CPreferences::GetSystemPrefsDir();
-  return folder.FullPath().empty() ? File() : File(folder, kAccountsFileName);
 }
 
 // Loads `file` into `list`; an unreadable file leaves `list` as it was.
@@ -146,9 +134,9 @@ void CPreferences::LoadUserPreferences() {
 }
 
 void CPreferences::TakeStoredCredentials(const File& file) {
-  PropList onDisk;
-  if (file.Exists()) LoadQuietly(file, onDisk);
-  PropList* storedGroup = onDisk.FindPropList(kApplicationGroupKey);
+  std::optional<PropList> onDisk = ReadStoredPreferences(file);
+  if (!onDisk) return;
+  const PropList* storedGroup = onDisk->FindPropList(kApplicationGroupKey);
   for (const UTF8String& name : mCredentialNames) {
     UString stored;
     if (storedGroup != nullptr) storedGroup->GetString(std::string(name.data(), name.size()), stored);
@@ -172,7 +160,8 @@ bool CPreferences::WriteChangedPrefs() {
   } catch (const qelcore::Error& error) {
     // File and folder errors, and a value that the file form cannot carry:
     // nothing was written and the snapshot stays, so the next save retries.
-    TraceSaveFailure(error);
+    // A save that failed is not the caller's concern, but a developer can see it.
+    TracePreferencesProblem(std::string("preferences not saved: ") + error.what());
     return false;
   }
 }

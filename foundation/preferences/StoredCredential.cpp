@@ -8,7 +8,7 @@
 #include <qelcore/utility/Unicode.h>
 
 #include "CredentialProtection.h"
-#include "CredentialTrace.h"
+#include "PreferencesTrace.h"
 
 namespace OZR::foundation {
 namespace {
@@ -55,7 +55,7 @@ std::optional<UString> ProtectCredentialValue(const UString& value) {
   try {
     plain = qelcore::utility::UTF16ToUTF8(value, IllFormed::kThrow);
   } catch (const qelcore::utility::EncodingError&) {
-    TraceCredentialFailure("credential value not stored: it is not well-formed UTF-16 text");
+    TracePreferencesProblem("credential value not stored: it is not well-formed UTF-16 text");
     return std::nullopt;
   }
   const std::optional<std::string> sealed = platform::SealForCurrentUser(plain);
@@ -69,7 +69,7 @@ std::optional<UString> OpenCredentialValue(const UString& stored) {
   if (!text.starts_with(kProtectedMark)) return stored;
   const std::optional<std::string> sealed = FromBase64(text.substr(kProtectedMark.size()));
   if (!sealed) {
-    TraceCredentialFailure("stored credential is marked as protected but is not base64");
+    TracePreferencesProblem("stored credential is marked as protected but is not base64");
     return std::nullopt;
   }
   std::optional<std::string> plain = platform::OpenForCurrentUser(*sealed);
@@ -78,7 +78,7 @@ std::optional<UString> OpenCredentialValue(const UString& stored) {
   try {
     value = qelcore::utility::UTF8ToUTF16(*plain, IllFormed::kThrow);
   } catch (const qelcore::utility::EncodingError&) {
-    TraceCredentialFailure("stored credential opened to text that is not UTF-8");
+    TracePreferencesProblem("stored credential opened to text that is not UTF-8");
   }
   Wipe(*plain);
   return value;

@@ -180,6 +180,22 @@ TEST_F(CredentialsTest, TheValueOnDiskWinsAtTheNextSave) {
   Terminate();
 }
 
+// An unreadable file says nothing about what is stored: the save keeps the
+// credential that memory holds instead of wiping it.
+TEST_F(CredentialsTest, AnUnreadableFileLeavesTheCredentialInMemory) {
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.DeclareCredentialName("token");
+  preferences.mAppPrefs->SetString("token", u"pv1:held");
+  WriteFileBytes(PrefsFilePath(), "<not a property list");
+  preferences.SaveCurrentPrefs();
+
+  UString value;
+  EXPECT_TRUE(preferences.mAppPrefs->GetString("token", value) && value == u"pv1:held");
+  EXPECT_TRUE(StoredText("token") == u"pv1:held");
+  Terminate();
+}
+
 TEST_F(CredentialsTest, AStoredValueThatDoesNotOpenIsRefusedAndNeverTraced) {
   ozr::testing::TraceCapture trace("OZR");
   CPreferences& preferences = CPreferences::GetInstance();

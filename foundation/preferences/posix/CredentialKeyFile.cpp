@@ -15,7 +15,7 @@
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/utility/Unicode.h>
 
-#include "../CredentialTrace.h"
+#include "../PreferencesTrace.h"
 
 namespace OZR::foundation::platform {
 namespace {
@@ -28,7 +28,7 @@ const char16_t kKeyFileName[] = u"OZRCredentialKey";
 enum class KeyRead { kRead, kMissing, kRefused };
 
 void TraceKeyFailure(const std::string& path, const std::string& reason) {
-  TraceCredentialFailure("credential key '" + path + "' not used: " + reason);
+  TracePreferencesProblem("credential key '" + path + "' not used: " + reason);
 }
 
 std::string ErrnoText(int error) { return std::strerror(error); }
@@ -174,7 +174,7 @@ bool CreateKeyFile(const Dir& keyFolder, const std::string& path, CredentialKey&
 
 bool CryptoReady() {
   static const bool ready = sodium_init() >= 0;
-  if (!ready) TraceCredentialFailure("credentials not protected: the crypto library cannot be initialised");
+  if (!ready) TracePreferencesProblem("credentials not protected: the crypto library cannot be initialised");
   return ready;
 }
 
@@ -182,7 +182,7 @@ bool LoadCredentialKey(CredentialKey& key) {
   if (!CryptoReady()) return false;
   const Dir folder = KeyFolder();
   if (folder.FullPath().empty()) {
-    TraceCredentialFailure("credential key not available: the client has no name yet");
+    TracePreferencesProblem("credential key not available: the client has no name yet");
     return false;
   }
   const std::string path = NativePath(File(folder, kKeyFileName).FullPath());

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "../CredentialTrace.h"
+#include "../PreferencesTrace.h"
 #include "CredentialKeyFile.h"
 
 // Sealing on this platform: libsodium's secret box (XSalsa20 with Poly1305)
@@ -23,7 +23,7 @@ std::optional<std::string> SealForCurrentUser(std::string_view plain) {
 
 std::optional<std::string> OpenForCurrentUser(std::string_view sealed) {
   if (sealed.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
-    TraceCredentialFailure("stored credential does not open: it is cut short");
+    TracePreferencesProblem("stored credential does not open: it is cut short");
     return std::nullopt;
   }
   CredentialKey key;
@@ -33,7 +33,7 @@ std::optional<std::string> OpenForCurrentUser(std::string_view sealed) {
   std::string plain(cipherSize - crypto_secretbox_MACBYTES, '\0');
   if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
                                  cipherSize, nonce, key.data()) != 0) {
-    TraceCredentialFailure("stored credential does not open: it was altered or sealed under another key");
+    TracePreferencesProblem("stored credential does not open: it was altered or sealed under another key");
     return std::nullopt;
   }
   return plain;

@@ -21,14 +21,19 @@ namespace {
 // No entity expansion beyond the predefined ones; document type declarations
 // are parsed only so that they can be refused. A value that is all white
 // space is kept (parse_ws_pcdata_single); white space between elements is
-// dropped by the parser or skipped below.
-constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+// dropped by the parser or skipped below. The text that comes first in an
+// element is stored as the element's own value (parse_embed_pcdata), which
+// spares the parser and the reader a node for nearly every key and value.
+constexpr unsigned int kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype | pugi::parse_embed_pcdata;
 
 [[noreturn]] void Fail(const std::string& reason) { throw proplist_exception(reason); }
 
-[[noreturn]] void FailAt(pugi::xml_node node, const std::string& reason) {
-  Fail(reason + " at byte " + std::to_string(node.offset_debug()));
+[[noreturn]] void FailAtOffset(std::ptrdiff_t offset, const std::string& reason) {
+  Fail(reason + " at byte " + std::to_string(offset));
 }
+
+[[noreturn]] void FailAt(pugi::xml_node node, const std::string& reason) { FailAtOffset(node.offset_debug(), reason); }
 
 // Whether text is the literal, compared inline (names are short and many);
 // stops at the first difference, so it never reads past text's end.
@@ -45,12 +50,11 @@ bool Named(pugi::xml_node node, const char (&name)[N]) {
   return Is(node.name(), name);
 }
 
-bool IsText(pugi::xml_node node) {
-  const pugi::xml_node_type type = node.type();
-  return type == pugi::node_pcdata || type == pugi::node_cdata;
-}
+// A node's type tells a missing node (node_null) from a present one, so the
+// loops below ask for it once per node rather than testing the node first.
+bool IsText(pugi::xml_node_type type) { return type == pugi::node_pcdata || type == pugi::node_cdata; }
 
-bool IsWhiteSpace(const char* text) { return text[std::strspn(text, " \t\r\n")] == '\0'; }
+bool IsWhiteSpace(const char* text) { return *text == '\0' || text[std::strspn(text, " \t\r\n")] == '\0'; }
 
 // Builds a PropList from a parsed document, refusing anything outside the form.
 class TreeReader {
@@ -58,8 +62,9 @@ class TreeReader {
   PropList Read(const pugi::xml_document& document) {
     pugi::xml_node root;
     for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-      if (node.type() == pugi::node_doctype) FailAt(node, "a document type declaration, which is not accepted,");
-      if (IsText(node)) {
+      const pugi::xml_node_type type = node.type();
+      if (type == pugi::node_doctype) FailAt(node, "a document type declaration, which is not accepted,");
+      if (IsText(type)) {
         SkipWhiteSpace(node);
         continue;
       }
@@ -72,9 +77,10 @@ class TreeReader {
     if (!Is(version, format::kVersion))
       FailAt(root, std::string("unsupported version \"") + version + "\" (expected \"4\")");
 
+    SkipOwnWhiteSpace(root);
     pugi::xml_node top;
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-      if (IsText(node)) {
+      if (IsText(node.type())) {
         SkipWhiteSpace(node);
         continue;
       }
@@ -95,46 +101,59 @@ class TreeReader {
                                                       : std::string("text in <") + parent.name() + ">");
   }
 
-  PropList ReadList(pugi::xml_node node, int depth) {
-    if (depth > format::kMaxDepth) FailAt(node, "lists nested deeper than 256");
-    // The entries of each level are gathered in a vector kept for the next
-    // list of that level, then moved once into a vector of the exact size.
-    std::vector<PropList::Entry>& entries = pending_[depth - 1];
-    entries.clear();
-    for (pugi::xml_node pair = node.first_child(); pair; pair = pair.next_sibling()) {
-      if (IsText(pair)) {
-        SkipWhiteSpace(pair);
-        continue;
-      }
-      if (!Named(pair, format::kPair))
-        FailAt(pair, std::string("unknown element <") + pair.name() + "> in <prop.list>");
-      entries.push_back(ReadPair(pair, depth));
-    }
-    std::vector<PropList::Entry> exact(std::make_move_iterator(entries.begin()),
-                                       std::make_move_iterator(entries.end()));
-    return PropList::FromEntries(std::move(exact));
+  // The same for the text that the parser stored as an element's own value.
+  static void SkipOwnWhiteSpace(pugi::xml_node element) {
+    const char* text = element.value();
+    if (IsWhiteSpace(text)) return;
+    const char* name = element.name();
+    // The value lies in the parsed bytes after the element's name.
+    FailAtOffset(element.offset_debug() + (text - name), std::string("text in <") + name + ">");
   }
 
-  PropList::Entry ReadPair(pugi::xml_node pair, int depth) {
-    pugi::xml_node key;
-    pugi::xml_node value;
-    for (pugi::xml_node node = pair.first_child(); node; node = node.next_sibling()) {
-      if (IsText(node)) {
-        SkipWhiteSpace(node);
-      } else if (!key) {
-        if (!Named(node, format::kKey))
-          FailAt(node, std::string("a pair that starts with <") + node.name() + ">, not <key>");
-        key = node;
-      } else if (!value) {
-        value = node;
-      } else {
-        FailAt(node, "a pair with more than one value");
-      }
+  // node, or when node is text the first element after it: white space
+  // between elements is skipped, other text refused. A missing node (at the
+  // end of the siblings) is returned as it is.
+  static pugi::xml_node SkipText(pugi::xml_node node) {
+    for (; IsText(node.type()); node = node.next_sibling()) SkipWhiteSpace(node);
+    return node;
+  }
+
+  // How many elements node holds, so that a list's entries are put straight
+  // into an array of their number.
+  static std::size_t CountElements(pugi::xml_node node) {
+    std::size_t count = 0;
+    for (pugi::xml_node child = node.first_child();; child = child.next_sibling()) {
+      const pugi::xml_node_type type = child.type();
+      if (type == pugi::node_null) return count;
+      count += type == pugi::node_element;
     }
-    if (!key) FailAt(pair, "a pair without a key");
-    if (!value) FailAt(pair, "a pair without a value");
+  }
+
+  PropList ReadList(pugi::xml_node node, int depth) {
+    if (depth > format::kMaxDepth) FailAt(node, "lists nested deeper than 256");
+    SkipOwnWhiteSpace(node);
+    std::vector<PropList::Entry> entries;
+    entries.reserve(CountElements(node));
+    for (pugi::xml_node pair = SkipText(node.first_child()); pair.type() != pugi::node_null;
+         pair = SkipText(pair.next_sibling())) {
+      if (!Named(pair, format::kPair))
+        FailAt(pair, std::string("unknown element <") + pair.name() + "> in <prop.list>");
+      ReadPair(pair, depth, entries);
+    }
+    return PropList::FromEntries(std::move(entries));
+  }
+
+  void ReadPair(pugi::xml_node pair, int depth, std::vector<PropList::Entry>& entries) {
+    SkipOwnWhiteSpace(pair);
+    const pugi::xml_node key = SkipText(pair.first_child());
+    if (key.type() == pugi::node_null) FailAt(pair, "a pair without a key");
+    if (!Named(key, format::kKey)) FailAt(key, std::string("a pair that starts with <") + key.name() + ">, not <key>");
+    const pugi::xml_node value = SkipText(key.next_sibling());
+    if (value.type() == pugi::node_null) FailAt(pair, "a pair without a value");
+    const pugi::xml_node extra = SkipText(value.next_sibling());
+    if (extra.type() != pugi::node_null) FailAt(extra, "a pair with more than one value");
     std::string keyText(Text(key));
-    return {std::move(keyText), ReadValue(value, depth)};
+    entries.emplace_back(std::move(keyText), ReadValue(value, depth));
   }
 
   PropList::Value ReadValue(pugi::xml_node node, int depth) {
@@ -165,8 +184,9 @@ class TreeReader {
   }
 
   PropList::Value ReadBool(pugi::xml_node node, bool value) {
+    SkipOwnWhiteSpace(node);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (!IsText(child)) FailAt(child, std::string("an element in <") + node.name() + ">");
+      if (!IsText(child.type())) FailAt(child, std::string("an element in <") + node.name() + ">");
       SkipWhiteSpace(child);
     }
     return value;
@@ -193,23 +213,21 @@ class TreeReader {
     return number;
   }
 
-  // The text of a value element: its text and CDATA children joined.
+  // The text of a value element: the text the parser stored as its value,
+  // then its text and CDATA children, joined.
   std::string_view Text(pugi::xml_node element) {
-    pugi::xml_node first = element.first_child();
-    if (!first) return {};
-    if (!IsText(first)) FailAt(first, std::string("an element in <") + element.name() + ">");
-    if (!first.next_sibling()) return first.value();
-    joined_.clear();
-    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
-      if (!IsText(child)) FailAt(child, std::string("an element in <") + element.name() + ">");
+    const std::string_view own = element.value();
+    pugi::xml_node child = element.first_child();
+    pugi::xml_node_type type = child.type();
+    if (type == pugi::node_null) return own;
+    joined_ = own;
+    for (; type != pugi::node_null; child = child.next_sibling(), type = child.type()) {
+      if (!IsText(type)) FailAt(child, std::string("an element in <") + element.name() + ">");
       joined_ += child.value();
     }
     return joined_;
   }
 
-  // One per level, made up front: a vector of vectors that grew would move
-  // the vectors that outer levels are filling.
-  std::vector<std::vector<PropList::Entry>> pending_ = std::vector<std::vector<PropList::Entry>>(format::kMaxDepth);
   std::string joined_;
 };
 

@@ -39,13 +39,23 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
       shown_.push_back(&window);
       dirty_ = false;
     }
-    if (first) {
-      terminal::EnterKeyMode(inputFd_, outputFd_);
-      reservedRows_ = 0;
-      lastSurface_.reset();
+    try {
+      if (first) {
+        terminal::EnterKeyMode(inputFd_, outputFd_);
+        reservedRows_ = 0;
+        lastSurface_.reset();
+      }
+      WriteFrame(window);
+      if (first) StartThread();
+    } catch (...) {
+      // Not shown after all: no Hide will come for it.
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shown_.pop_back();
+      }
+      if (first) terminal::LeaveKeyMode();
+      throw;
     }
-    WriteFrame(window);
-    if (first) StartThread();
   }
 
   void Hide(OS_Window& window) noexcept {

@@ -71,6 +71,9 @@ QELCORE_API std::string WritePropList(const PropList& list);
 // target, so that a failed save leaves the old file as it was and no
 // temporary behind. Throws proplist_exception (nothing is written) or
 // filesupport::file_exception saying why the file could not be written.
-QELCORE_API void SavePropList(const filesupport::File& file, const PropList& list);
+// Without syncToDisk the replacement is just as whole to every reader, but
+// the call returns before the file and its folder reach the storage device,
+// so a power cut soon after may lose the new content.
+QELCORE_API void SavePropList(const filesupport::File& file, const PropList& list, bool syncToDisk = true);
 
 }  // namespace qelcore::proplist::utils

@@ -1,4 +1,4 @@
-#include "CredentialTrace.h"
+#include "PreferencesTrace.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 
 namespace OZR::foundation {
 
-void TraceCredentialFailure(std::string_view reason) {
+void TracePreferencesProblem(std::string_view reason) {
   if (qelcore::debug::TraceEnabled("OZR", 1, true)) qelcore::debug::Trace(std::string("OZR: ").append(reason));
 }
 
