@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <Kiln/FourCharCode.h>
+#include <Kiln/IPreset.h>
+#include <TRN/InterfaceRef.h>
+#include <qelcore/UString.h>
+
+namespace ozrin {
+
+// One of the encoding presets that ozrin-batch carries: the plain values of a
+// Kiln preset (name, exporter file type, audio format and channel count) and
+// the extension of the files it writes. Every built-in preset renders by
+// passing the source's bytes through unchanged.
+struct BuiltInPreset {
+  std::string name;
+  std::string summary;  // one line for --list-presets
+  Kiln::FourCharCode fileType;
+  Kiln::FourCharCode audioFormat;
+  int audioChannels;
+  qelcore::UString extension;  // without the leading "."
+};
+
+// The built-in presets, the default one first.
+const std::vector<BuiltInPreset>& BuiltInPresets();
+const BuiltInPreset& DefaultPreset();
+// The preset of that name, compared without regard to ASCII letter case;
+// nullptr when there is none.
+const BuiltInPreset* FindBuiltInPreset(std::string_view name);
+
+// A new Kiln preset with the values of `preset`: its name, its exporter file
+// type, and the parameters "VLMRAudioFormat" and "VLMRAudioNumChannels".
+TRN::InterfaceRef<Kiln::IPreset> MakeKilnPreset(const BuiltInPreset& preset);
+
+// "QHVC" for the code of "QHVC".
+std::string FourCharCodeText(Kiln::FourCharCode code);
+
+}  // namespace ozrin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <signal.h>
+
+// The few operating-system services of ozrin-batch that standard C++ lacks.
+namespace ozrin {
+
+// True when both standard input and standard output are a terminal, so a
+// dialog can be drawn there and read keys from it.
+bool StandardStreamsAreTerminal();
+
+// Turns the interrupt and terminate signals (Ctrl-C, SIGTERM) into calls of
+// `onSignal` on a thread of its own, so the program can wind down in order
+// instead of dying with a partial output on disk. The signals are blocked in
+// the constructing thread and in every thread started after it: construct the
+// watcher before any other thread. The destructor stops the thread and
+// restores the signal mask.
+class SignalWatcher {
+ public:
+  explicit SignalWatcher(std::function<void()> onSignal);
+  ~SignalWatcher();
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+ private:
+  sigset_t previousMask_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace ozrin

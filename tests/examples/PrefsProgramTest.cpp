@@ -1,0 +1,119 @@
+// ozrin-prefs as a user runs it, in a fresh HOME: values set in one run are
+// read back by the next, and a refused value leaves the file as it was.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <FileBytes.h>
+#include <TempHome.h>
+#include <qelcore/proplist/PropListXML.h>
+
+#include "ProgramRun.h"
+
+namespace {
+
+using ozr::testing::RunProgram;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+namespace fs = std::filesystem;
+
+const std::string kPrefs = OZRIN_PREFS_PROGRAM;
+
+class PrefsProgramTest : public ozr::testing::TempHomeTest {
+ protected:
+  fs::path PrefsFile() const { return home() / "Documents" / "Velmora" / "Ozrin" / "11.0" / "OZRPrefs.xml"; }
+
+  // The application group of the file on disk.
+  qelcore::proplist::PropList GroupOnDisk() const {
+    qelcore::proplist::PropList prefs;
+    qelcore::proplist::utils::LoadPropListFromBuffer(ozr::testing::ReadFileBytes(PrefsFile()), prefs);
+    const auto* group = prefs.FindPropList("OZR");
+    return group ? *group : qelcore::proplist::PropList();
+  }
+};
+
+TEST_F(PrefsProgramTest, ValuesSetInOneRunAreReadBackByTheNext) {
+  const struct {
+    std::string key;
+    std::string value;
+    std::string printed;
+  } cases[] = {
+      {"AppendPresetNameToFilename", "true", "true"},
+      {"IdleTime", "2.5", "2.5"},
+      {"XMPExportOptions", "4294967295", "4294967295"},
+      {"OutputFilePath", "/srv/Süd clips/", "/srv/Süd clips/"},  // known key without a default
+      {"IncludeCaptionsOnImport", "false", "false"},
+      {"TopLevelThinningTemplateFilePath", "", ""},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.key);
+    const auto set = RunProgram(kPrefs, {"set", testCase.key, testCase.value});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_THAT(set.out, HasSubstr(testCase.key + " = " + testCase.printed + " (saved to " + PrefsFile().string()));
+    const auto get = RunProgram(kPrefs, {"get", testCase.key});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, testCase.printed + "\n");
+  }
+  const auto group = GroupOnDisk();
+  bool append = false;
+  EXPECT_TRUE(group.GetBool("AppendPresetNameToFilename", append) && append);
+  double idle = 0;
+  EXPECT_TRUE(group.GetDouble("IdleTime", idle));
+  EXPECT_EQ(idle, 2.5);
+  qelcore::UString outputFolder;
+  EXPECT_TRUE(group.GetString("OutputFilePath", outputFolder));
+  EXPECT_EQ(outputFolder, u"/srv/S\u00fcd clips/");
+
+  const auto show = RunProgram(kPrefs, {});
+  EXPECT_EQ(show.exitCode, 0);
+  EXPECT_THAT(show.out, HasSubstr("Preferences file:   " + PrefsFile().string() + "\n"));
+  EXPECT_THAT(show.out, HasSubstr("OZREncodingLog.txt\n"));
+  EXPECT_THAT(show.out, HasSubstr("OZREncodingErrorLog.txt\n"));
+  EXPECT_THAT(show.out, ::testing::ContainsRegex("\n  IdleTime +double +2.5\n"));
+  EXPECT_THAT(show.out, ::testing::ContainsRegex("\n  OutputFilePath +string +\"/srv/Süd clips/\"\n"));
+  EXPECT_THAT(show.out, ::testing::ContainsRegex("\n  XMPExportOptions +uint +4294967295\n"));
+}
+
+TEST_F(PrefsProgramTest, RefusedValueLeavesTheFileByteForByte) {
+  ASSERT_EQ(RunProgram(kPrefs, {"set", "WarnOnRemove", "false"}).exitCode, 0);
+  const std::string before = ozr::testing::ReadFileBytes(PrefsFile());
+  const struct {
+    std::string key;
+    std::string value;
+    std::string message;
+  } cases[] = {
+      {"AppendPresetNameToFilename", "yes", "\"yes\" is not a bool"},
+      {"WarnOnRemove", "TRUE", "\"TRUE\" is not a bool"},
+      {"IdleTime", "soon", "\"soon\" is not a double"},
+      {"IdleTime", "inf", "\"inf\" is not a double"},
+      {"XMPExportOptions", "-1", "\"-1\" is not a uint"},
+      {"XMPExportOptions", "4294967296", "\"4294967296\" is not a uint"},
+      {"XMPExportOptions", "10 ", "\"10 \" is not a uint"},
+      {"OutputFilePath", "/srv/\xff", "not well-formed UTF-8"},
+      {"NoSuchKey", "1", "unknown key \"NoSuchKey\""},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.key + " " + testCase.value);
+    const auto run = RunProgram(kPrefs, {"set", testCase.key, testCase.value});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr(testCase.message));
+    EXPECT_THAT(run.err, HasSubstr("nothing was changed"));
+    EXPECT_THAT(run.out, IsEmpty());
+    EXPECT_EQ(ozr::testing::ReadFileBytes(PrefsFile()), before);
+  }
+  const auto get = RunProgram(kPrefs, {"get", "NoSuchKey"});
+  EXPECT_EQ(get.exitCode, 1);
+  EXPECT_THAT(get.err, HasSubstr("no key \"NoSuchKey\""));
+  EXPECT_EQ(RunProgram(kPrefs, {"set", "WarnOnRemove"}).exitCode, 2);
+  EXPECT_EQ(ozr::testing::ReadFileBytes(PrefsFile()), before);
+}
+
+TEST_F(PrefsProgramTest, RefusedValueWithoutAFileWritesNone) {
+  EXPECT_EQ(RunProgram(kPrefs, {"set", "IdleTime", "later"}).exitCode, 1);
+  EXPECT_EQ(RunProgram(kPrefs, {"get", "IdleTime"}).out, "2\n");
+  EXPECT_FALSE(fs::exists(PrefsFile()));
+}
+
+}  // namespace
