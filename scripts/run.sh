@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target ozrin-main
-exec build/default/examples/ozrin-main "$@"
+cmake --build --preset default -j "$(nproc)" --target ozrin-batch
+exec build/default/examples/ozrin-batch "$@"
