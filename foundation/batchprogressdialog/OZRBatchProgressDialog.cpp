@@ -89,6 +89,7 @@ bool OZRBatchProgressDialog::BeginBatchOperation() {
 bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatchOperation> operation) {
   if (qelcore::threads::CurrentThreadIsMainThread()) return false;
   boost::shared_ptr<qelcore::threads::OpenOnceGate> gate;
+  boost::shared_ptr<bool> completed;
   {
     // cancelled is read under the mutex: the cancel path writes it on the UI
     // thread while this runs on a worker.
@@ -98,13 +99,17 @@ bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatch
     subOperationCompleted = false;
     gate = boost::make_shared<qelcore::threads::OpenOnceGate>();
     subOperationGate = gate;
+    completed = boost::make_shared<bool>(false);
+    subOperationWaiterCompleted = completed;
     subOperation = std::move(operation);
     TRN::StationUtils::AddListener(subOperation->GetMessageStation(), this);
     subOperation->Start();
   }
   gate->PassThrough(-1);
   BatchDialogLock lock(batchDialogMutex);
-  return !cancelled && subOperationCompleted;
+  // The waiter's own record, not subOperationCompleted: by now the flag may
+  // belong to a sub-operation that replaced this one.
+  return !cancelled && *completed;
 }
 
 void OZRBatchProgressDialog::DefaultCloseCancel() {
@@ -129,6 +134,7 @@ void OZRBatchProgressDialog::ReceiveMessage(const TRN::Message& message) {
     BatchDialogLock lock(batchDialogMutex);
     if (subOperation) {
       subOperationCompleted = true;
+      *subOperationWaiterCompleted = true;
       DetachSubOperation();
     } else {
       batchCompleted = true;
@@ -151,6 +157,7 @@ void OZRBatchProgressDialog::DetachSubOperation() {
   if (subOperationGate) {
     subOperationGate->Open();
     subOperationGate.reset();
+    subOperationWaiterCompleted.reset();
   }
 }
 

@@ -319,6 +319,33 @@ TEST_F(BatchProgressDialogTest, SecondWorkerReleasesTheFirstWithFalse) {
   EXPECT_EQ(second->Cancels(), 0);
 }
 
+// The replacing sub-operation completes inside its Start, while its worker
+// still holds the dialog's mutex; the replaced worker, released when the
+// second attached, takes the mutex again only after that completion. It must
+// still learn that its own sub-operation never completed.
+TEST_F(BatchProgressDialogTest, ReplacedWorkerGetsFalseAfterTheReplacementCompleted) {
+  Gate firstStarted(false);
+  std::atomic<int> firstResult{-1};
+  std::atomic<int> secondResult{-1};
+  auto firstOperation = ScriptedOperation::Make("replaced-sub", [&](ScriptedOperation&) { firstStarted.Open(); });
+  auto secondOperation = ScriptedOperation::Make("replacing-sub", [](ScriptedOperation& self) { self.Complete(); });
+  std::thread orchestrator;
+  MakeDialog(ScriptedOperation::Make("replaced-batch", [&](ScriptedOperation& batch) {
+    orchestrator = std::thread([&] {
+      std::thread firstWorker([&] { firstResult = dialog_->BeginSubOperationSync(firstOperation) ? 1 : 0; });
+      EXPECT_TRUE(firstStarted.PassThrough(kWaitMs));
+      std::thread secondWorker([&] { secondResult = dialog_->BeginSubOperationSync(secondOperation) ? 1 : 0; });
+      firstWorker.join();
+      secondWorker.join();
+      batch.Complete();
+    });
+  }));
+  EXPECT_TRUE(RunBatch());
+  orchestrator.join();
+  EXPECT_EQ(firstResult.load(), 0);
+  EXPECT_EQ(secondResult.load(), 1);
+}
+
 TEST_F(BatchProgressDialogTest, SubOperationCompletingInsideStartReturnsTrue) {
   std::atomic<int> result{-1};
   ScriptedOperation* sub = nullptr;
