@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
@@ -87,24 +88,32 @@ bool OZRBatchProgressDialog::BeginBatchOperation() {
 }
 
 bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatchOperation> operation) {
+  // The parameter itself may live until the end of the caller's expression;
+  // the local goes before the function returns, on every path.
+  TRN::InterfaceRef<TRN::IBatchOperation> heldOperation = std::move(operation);
   if (qelcore::threads::CurrentThreadIsMainThread()) return false;
   boost::shared_ptr<qelcore::threads::OpenOnceGate> gate;
+  boost::shared_ptr<bool> completed;
   {
     // cancelled is read under the mutex: the cancel path writes it on the UI
     // thread while this runs on a worker.
     BatchDialogLock lock(batchDialogMutex);
-    if (cancelled || !batchOperation || !operation) return false;
+    if (cancelled || !batchOperation || !heldOperation) return false;
     DetachSubOperation();
     subOperationCompleted = false;
     gate = boost::make_shared<qelcore::threads::OpenOnceGate>();
     subOperationGate = gate;
-    subOperation = std::move(operation);
+    completed = boost::make_shared<bool>(false);
+    subOperationWaiterCompleted = completed;
+    subOperation = std::move(heldOperation);
     TRN::StationUtils::AddListener(subOperation->GetMessageStation(), this);
     subOperation->Start();
   }
   gate->PassThrough(-1);
   BatchDialogLock lock(batchDialogMutex);
-  return !cancelled && subOperationCompleted;
+  // The waiter's own record, not subOperationCompleted: by now the flag may
+  // belong to a sub-operation that replaced this one.
+  return !cancelled && *completed;
 }
 
 void OZRBatchProgressDialog::DefaultCloseCancel() {
@@ -129,6 +138,7 @@ void OZRBatchProgressDialog::ReceiveMessage(const TRN::Message& message) {
     BatchDialogLock lock(batchDialogMutex);
     if (subOperation) {
       subOperationCompleted = true;
+      *subOperationWaiterCompleted = true;
       DetachSubOperation();
     } else {
       batchCompleted = true;
@@ -151,6 +161,7 @@ void OZRBatchProgressDialog::DetachSubOperation() {
   if (subOperationGate) {
     subOperationGate->Open();
     subOperationGate.reset();
+    subOperationWaiterCompleted.reset();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,20 @@ using qelui::controls::UI_TextButton;
 constexpr int kWaitMs = 10000;
 constexpr auto kRunLimit = 30s;
 constexpr char kInvalidTypeConversion[] = "$$$/qelcore/utility/Error/InvalidTypeConversion=Invalid type conversion.";
+
+// A refusal of BeginSubOperationSync, with the references on the operation
+// counted in the caller's expression, where the by-value argument itself may
+// still live: the call drops its reference before it returns.
+struct Refusal {
+  bool result;
+  std::uint32_t referencesAtReturn;
+};
+
+Refusal RefuseSubOperation(OZRBatchProgressDialog& dialog, const TRN::InterfaceRef<TRN::IBatchOperation>& operation,
+                           const ScriptedOperation& counted) {
+  const auto observe = [&counted](bool result) { return Refusal{result, counted.RefCount()}; };
+  return observe(dialog.BeginSubOperationSync(operation));
+}
 
 template <class Node>
 boost::intrusive_ptr<Node> NodeOf(OZRBatchProgressDialog& dialog, const char* id) {
@@ -233,7 +248,14 @@ TEST_F(BatchProgressDialogTest, CompletionInsideStartOnTheUIThreadDoesNotBlock) 
 TEST_F(BatchProgressDialogTest, WithoutOperationReturnsFalseWithoutRunning) {
   MakeDialog(TRN::InterfaceRef<TRN::IBatchOperation>());
   EXPECT_FALSE(RunBatch());
-  EXPECT_FALSE(dialog_->BeginSubOperationSync(ScriptedOperation::Make("orphan", nullptr)));
+  ScriptedOperation* orphan = nullptr;
+  const auto orphanOperation = ScriptedOperation::Make("orphan", nullptr, &orphan);
+  std::thread([&] {
+    const Refusal refusal = RefuseSubOperation(*dialog_, orphanOperation, *orphan);
+    EXPECT_FALSE(refusal.result);
+    EXPECT_EQ(refusal.referencesAtReturn, 1u);
+  }).join();
+  EXPECT_EQ(orphan->Starts(), 0);
 }
 
 TEST_F(BatchProgressDialogTest, CancelWithoutOperationThrowsWithTheMutexReleased) {
@@ -281,8 +303,11 @@ TEST_F(BatchProgressDialogTest, CancelWhileAWorkerWaitsCancelsEachOnceAndRelease
   // Cancelled is final: a later sub-operation is refused without being started.
   ScriptedOperation* late = nullptr;
   auto lateOperation = ScriptedOperation::Make("cancel-late", nullptr, &late);
-  std::thread([&] { workerResult = dialog_->BeginSubOperationSync(lateOperation) ? 1 : 0; }).join();
-  EXPECT_EQ(workerResult.load(), 0);
+  std::thread([&] {
+    const Refusal refusal = RefuseSubOperation(*dialog_, lateOperation, *late);
+    EXPECT_FALSE(refusal.result);
+    EXPECT_EQ(refusal.referencesAtReturn, 1u);
+  }).join();
   EXPECT_EQ(late->Starts(), 0);
 }
 
@@ -317,6 +342,33 @@ TEST_F(BatchProgressDialogTest, SecondWorkerReleasesTheFirstWithFalse) {
   EXPECT_EQ(secondResult.load(), 1);
   EXPECT_EQ(first->Cancels(), 0);
   EXPECT_EQ(second->Cancels(), 0);
+}
+
+// The replacing sub-operation completes inside its Start, while its worker
+// still holds the dialog's mutex; the replaced worker, released when the
+// second attached, takes the mutex again only after that completion. It must
+// still learn that its own sub-operation never completed.
+TEST_F(BatchProgressDialogTest, ReplacedWorkerGetsFalseAfterTheReplacementCompleted) {
+  Gate firstStarted(false);
+  std::atomic<int> firstResult{-1};
+  std::atomic<int> secondResult{-1};
+  auto firstOperation = ScriptedOperation::Make("replaced-sub", [&](ScriptedOperation&) { firstStarted.Open(); });
+  auto secondOperation = ScriptedOperation::Make("replacing-sub", [](ScriptedOperation& self) { self.Complete(); });
+  std::thread orchestrator;
+  MakeDialog(ScriptedOperation::Make("replaced-batch", [&](ScriptedOperation& batch) {
+    orchestrator = std::thread([&] {
+      std::thread firstWorker([&] { firstResult = dialog_->BeginSubOperationSync(firstOperation) ? 1 : 0; });
+      EXPECT_TRUE(firstStarted.PassThrough(kWaitMs));
+      std::thread secondWorker([&] { secondResult = dialog_->BeginSubOperationSync(secondOperation) ? 1 : 0; });
+      firstWorker.join();
+      secondWorker.join();
+      batch.Complete();
+    });
+  }));
+  EXPECT_TRUE(RunBatch());
+  orchestrator.join();
+  EXPECT_EQ(firstResult.load(), 0);
+  EXPECT_EQ(secondResult.load(), 1);
 }
 
 TEST_F(BatchProgressDialogTest, SubOperationCompletingInsideStartReturnsTrue) {
@@ -379,15 +431,17 @@ TEST_F(BatchProgressDialogTest, ProgressIsHundredthsTruncatedInSinglePrecision) 
 }
 
 TEST_F(BatchProgressDialogTest, MainThreadIsRefused) {
-  std::atomic<int> result{-1};
+  std::optional<Refusal> refusal;
   ScriptedOperation* sub = nullptr;
   auto subOperation = ScriptedOperation::Make("main-sub", nullptr, &sub);
   MakeDialog(ScriptedOperation::Make("main-batch", [&](ScriptedOperation& self) {
-    result = dialog_->BeginSubOperationSync(subOperation) ? 1 : 0;  // Start runs on the UI thread
+    refusal = RefuseSubOperation(*dialog_, subOperation, *sub);  // Start runs on the UI thread
     self.Complete();
   }));
   EXPECT_TRUE(RunBatch());
-  EXPECT_EQ(result.load(), 0);
+  ASSERT_TRUE(refusal);
+  EXPECT_FALSE(refusal->result);
+  EXPECT_EQ(refusal->referencesAtReturn, 1u);
   EXPECT_EQ(sub->Starts(), 0);
 }
 

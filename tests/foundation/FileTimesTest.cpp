@@ -106,8 +106,12 @@ TEST_F(FileTimesTest, AFolderHasTimesToo) {
 }
 
 TEST_F(FileTimesTest, APathWhoseAttributesCannotBeReadLeavesTheTimeAlone) {
+  // A lone surrogate has no UTF-8 form, so the path names no file, not even
+  // the one whose name holds U+FFFD in its place.
+  ozr::testing::WriteFileBytes(home() / "lone\xEF\xBF\xBD", "x");
   const OZR::foundation::UString paths[] = {ToUString(home() / "missing.mov"), ToUString(home() / "missing" / "x"), u"",
-                                            OZR::foundation::UString(u"a\0b", 3)};
+                                            OZR::foundation::UString(u"a\0b", 3),
+                                            ToUString(home() / "lone") + u"\xD800"};
   for (const auto& path : paths) {
     SCOPED_TRACE(qelcore::utility::UTF16ToUTF8(path).c_str());
     DateTime time;

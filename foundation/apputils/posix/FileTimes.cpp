@@ -18,7 +18,14 @@ bool Earlier(const struct statx_timestamp& a, const struct statx_timestamp& b) {
 
 std::optional<FileTimes> ReadFileTimes(const UString& path) {
   if (path.empty() || path.find(u'\0') != UString::npos) return std::nullopt;
-  const qelcore::UTF8String nativePath = qelcore::utility::UTF16ToUTF8(path);
+  qelcore::UTF8String nativePath;
+  try {
+    // File names are UTF-8 here; a path with no UTF-8 form names no file
+    // (a replacement character would name another one).
+    nativePath = qelcore::utility::UTF16ToUTF8(path, qelcore::utility::IllFormed::kThrow);
+  } catch (const qelcore::utility::EncodingError&) {
+    return std::nullopt;
+  }
   struct statx status;
   if (::statx(AT_FDCWD, nativePath.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME | STATX_CTIME, &status) !=
       0)

@@ -74,6 +74,12 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   bool subOperationCompleted = false;
   boost::intrusive_ptr<qelui::controls::UI_StaticText> progressText;
   boost::intrusive_ptr<qelui::controls::UI_ProgressBar> progressBar;
+  // The completion record of the waiter whose sub-operation is attached, set
+  // and cleared with subOperationGate and shared with that waiter. Completion
+  // marks it before detaching, so a waiter reads whether its own sub-operation
+  // completed: a waiter whose sub-operation was replaced gets false even when
+  // the replacing one has completed by the time it runs again.
+  boost::shared_ptr<bool> subOperationWaiterCompleted;
 };
 
 }  // namespace OZR::foundation
