@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -49,10 +50,18 @@ TEST(KilnConcurrencyTest, InstallerSwappedWhileOtherThreadsAsk) {
       while (!stop.load()) EXPECT_TRUE(Dropkit::CodecInstalled(Dropkit::InstallableCodecID::kDolbyAudio));
     });
   }
-  for (int i = 0; i < 2000; ++i) Dropkit::SetCodecInstaller(i % 2 == 0 ? second : first);
+  // Swap at least 2000 times and until the askers have reached both installers;
+  // on a busy machine the askers may start only after many swaps.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int i = 0; i < 2000 || first->calls.load() == 0 || second->calls.load() == 0; ++i) {
+    Dropkit::SetCodecInstaller(i % 2 == 0 ? second : first);
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the askers never reached both installers";
+      break;
+    }
+  }
   stop.store(true);
   for (std::thread& asker : askers) asker.join();
-  EXPECT_GT(first->calls.load() + second->calls.load(), 0);
   Dropkit::SetCodecInstaller(nullptr);
   EXPECT_EQ(first.use_count(), 1);
   EXPECT_EQ(second.use_count(), 1);
