@@ -1,5 +1,7 @@
 #include <ozr/foundation/OZRAppUtils.h>
 
+#include <utility>
+
 #include <Dropkit/CodecInstaller.h>
 #include <Dropkit/InstallableCodecID.h>
 #include <Kiln/FourCharCode.h>
@@ -48,7 +50,10 @@ bool NeedsHEVCCodec(TRN::InterfaceRef<Kiln::IPreset> preset) { return preset->Ge
 
 }  // namespace
 
-void CheckInstallCodec(TRN::InterfaceRef<Kiln::IPreset> preset) {
+void CheckInstallCodec(TRN::InterfaceRef<Kiln::IPreset> presetArgument) {
+  // The caller destroys a by-value argument only after the call's full
+  // expression; moving it into a local releases the reference before return.
+  const TRN::InterfaceRef<Kiln::IPreset> preset = std::move(presetArgument);
   if (!preset) return;
   if (!Dropkit::CodecInstalled(Dropkit::InstallableCodecID::kDolbyAudio) && NeedsDolbyCodec(preset))
     Dropkit::CheckInstallCodecFiles(Dropkit::InstallableCodecID::kDolbyAudio);

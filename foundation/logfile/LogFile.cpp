@@ -113,6 +113,9 @@ bool TraceCategoryEnabled() {
 void TraceRecord(const UString& text) {
   if (!TraceCategoryEnabled()) return;
   std::ostringstream line;
+  // The thread identifier is plain decimal, whatever grouping the global
+  // locale would give it.
+  line.imbue(std::locale::classic());
   line << '<' << qelcore::threads::GetCurrentThreadID() << "> <OZR> <1> " << qelcore::utility::UTF16ToUTF8(text)
        << "\r\n"
        << std::flush;

@@ -255,6 +255,19 @@ TEST_F(CodecInstallTest, EmptyPresetAsksNothing) {
   EXPECT_TRUE(log_.calls.empty());
 }
 
+// The reference handed in is the function's own and goes before it returns,
+// not only when the caller's full expression ends.
+TEST_F(CodecInstallTest, TheReferenceHandedInIsReleasedBeforeReturn) {
+  Dropkit::SetCodecInstaller(std::make_shared<RecordingInstaller>(log_, kDolbyOnly));
+  Kiln::SimplePresetValues values;
+  values.fileType = kQHVC;
+  const TRN::InterfaceRef<RecordingPreset> preset(new RecordingPreset(log_, Kiln::SimplePreset::Create(values)));
+  std::uint32_t countAtReturn = 0;
+  (OZR::foundation::AppUtils::CheckInstallCodec(preset), countAtReturn = preset->RefCount());
+  EXPECT_EQ(countAtReturn, 1u);
+  EXPECT_EQ(log_.calls.back(), "install 2");
+}
+
 TEST_F(CodecInstallTest, ReferencesComeBackWhenACallThrows) {
   const ParamMap dolby{{u"VLMRAudioFormat", kDOLB}, {u"VLMRAudioNumChannels", 6}};
   const char* const throwingCalls[] = {"installed? 1",

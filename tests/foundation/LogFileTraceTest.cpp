@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <locale>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -66,6 +67,24 @@ TEST_F(LogFileTraceTest, LineCarriesThreadCategoryLevelAndTextAsUtf8) {
   log->WriteToLog(u"\xD800", false, LogFile::kLogToTrace, 0);
   EXPECT_EQ(TakeLines(), (std::vector<std::string>{Prefix() + "encoded caf\xC3\xA9 \xF0\x9F\x8E\xAC\r\nsecond line\r\n",
                                                    Prefix() + "\xEF\xBF\xBD\r\n"}));
+}
+
+// Groups every digit with ",", so any number of two digits or more shows
+// whether a stream formatted it through the global locale.
+class GroupEveryDigit : public std::numpunct<char> {
+ protected:
+  char do_thousands_sep() const override { return ','; }
+  std::string do_grouping() const override { return "\1"; }
+};
+
+TEST_F(LogFileTraceTest, ThreadIdentifierIsPlainDecimalWhateverTheGlobalLocale) {
+  qelcore::debug::SetTraceLevel("OZR", 1);
+  LogFile* log = LogFile::GetInstance();
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GroupEveryDigit));
+  log->WriteToLog(u"grouped?", false, LogFile::kLogToTrace, 0);
+  std::locale::global(previous);
+  ASSERT_GE(qelcore::threads::GetCurrentThreadID(), 10u) << "the check needs an identifier of two digits or more";
+  EXPECT_EQ(TakeLines(), std::vector<std::string>{Prefix() + "grouped?\r\n"});
 }
 
 TEST_F(LogFileTraceTest, TraceIsServedBesideTheFilesAndNotForEmptyText) {

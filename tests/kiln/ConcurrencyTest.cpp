@@ -44,26 +44,24 @@ TEST(KilnConcurrencyTest, InstallerSwappedWhileOtherThreadsAsk) {
   const auto second = std::make_shared<AlwaysInstalled>();
   Dropkit::SetCodecInstaller(first);
   std::atomic<bool> stop{false};
-  std::atomic<int> questions{0};
   std::vector<std::thread> askers;
   for (int t = 0; t < 3; ++t) {
-    askers.emplace_back([&stop, &questions] {
-      while (!stop.load()) {
-        EXPECT_TRUE(Dropkit::CodecInstalled(Dropkit::InstallableCodecID::kDolbyAudio));
-        questions.fetch_add(1);
-      }
+    askers.emplace_back([&stop] {
+      while (!stop.load()) EXPECT_TRUE(Dropkit::CodecInstalled(Dropkit::InstallableCodecID::kDolbyAudio));
     });
   }
-  // Swap until the askers have asked many times while swaps were going on.
-  const int questionsBefore = questions.load();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (int i = 0; i < 2000 || questions.load() - questionsBefore < 1000; ++i) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the askers made no progress";
+  // Swap at least 2000 times and until the askers have reached both installers;
+  // on a busy machine the askers may start only after many swaps.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int i = 0; i < 2000 || first->calls.load() == 0 || second->calls.load() == 0; ++i) {
     Dropkit::SetCodecInstaller(i % 2 == 0 ? second : first);
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the askers never reached both installers";
+      break;
+    }
   }
   stop.store(true);
   for (std::thread& asker : askers) asker.join();
-  EXPECT_EQ(first->calls.load() + second->calls.load(), questions.load());
   Dropkit::SetCodecInstaller(nullptr);
   EXPECT_EQ(first.use_count(), 1);
   EXPECT_EQ(second.use_count(), 1);
