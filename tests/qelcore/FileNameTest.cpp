@@ -24,6 +24,8 @@ TEST(ReplaceIllegalFileNameCharactersTest, ReplacesThePortableSetInPlace) {
       {"control characters", UString{u'a', 0x00, u'b', 0x09, 0x0A, 0x1F}, u'-', u"a-b---", true},
       {"DEL and space are allowed", UString{u' ', 0x7F}, u'-', UString{u' ', 0x7F}, false},
       {"replacement may be non-ASCII", u"a?b", u'\u2013', u"a\u2013b", true},
+      {"replacing a sign by itself changes nothing", u"a?b", u'?', u"a?b", false},
+      {"only the other signs change", u"a?b*c", u'?', u"a?b?c", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

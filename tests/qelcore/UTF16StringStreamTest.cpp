@@ -78,6 +78,29 @@ TEST(UTF16StringStreamTest, WritesDoublesInTheirShortestExactForm) {
   }
 }
 
+TEST(UTF16StringStreamTest, WritesFloatsInTheirOwnShortestForm) {
+  // A float is not widened first: 0.1f as a double would read
+  // "0.10000000149011612".
+  struct Case {
+    float value;
+    UString expected;
+  } const cases[] = {
+      {0.1f, u"0.1"},
+      {-2.5f, u"-2.5"},
+      {0.75f, u"0.75"},
+      {1.0f / 3.0f, u"0.33333334"},
+      {std::numeric_limits<float>::max(), u"3.4028235e+38"},
+      {std::numeric_limits<float>::denorm_min(), u"1e-45"},
+      {-std::numeric_limits<float>::infinity(), u"-inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    UTF16StringStream stream;
+    stream << c.value;
+    EXPECT_EQ(stream.str(), c.expected);
+  }
+}
+
 TEST(UTF16StringStreamTest, TakingTheTextOutLeavesTheStreamGoing) {
   UTF16StringStream stream;
   EXPECT_EQ(stream.str(), u"");

@@ -25,7 +25,8 @@ bool IsIllegalInFileName(char16_t unit) {
 bool ReplaceIllegalFileNameCharacters(UString& name, char16_t replacement) {
   bool changed = false;
   for (char16_t& unit : name) {
-    if (IsIllegalInFileName(unit)) {
+    // A unit that already is the replacement stays as it is and changes nothing.
+    if (IsIllegalInFileName(unit) && unit != replacement) {
       unit = replacement;
       changed = true;
     }

@@ -27,6 +27,8 @@ UTF16StringStream& UTF16StringStream::operator<<(std::string_view text) {
 
 UTF16StringStream& UTF16StringStream::operator<<(double value) { return AppendNumber(value); }
 
+UTF16StringStream& UTF16StringStream::operator<<(float value) { return AppendNumber(value); }
+
 UTF16StringStream& UTF16StringStream::AppendSigned(long long value) { return AppendNumber(value); }
 
 UTF16StringStream& UTF16StringStream::AppendUnsigned(unsigned long long value) { return AppendNumber(value); }

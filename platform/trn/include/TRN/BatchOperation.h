@@ -1,5 +1,6 @@
 #pragma once
 
+#include <TRN/Export.h>
 #include <TRN/RefCounted.h>
 #include <qelcore/utility/ImmutableString.h>
 
@@ -10,7 +11,7 @@ namespace TRN {
 // station, from whatever thread does the work: UpdateOperationProgressMessage,
 // UpdateOperationSecondaryProgressMessage, UpdateOperationDescriptionMessage,
 // and OperationCompleteMessage when it is done (TRN/OperationMessages.h).
-class IBatchOperation : public IRefCounted {
+class TRN_API IBatchOperation : public IRefCounted {
  public:
   // The station on which the operation broadcasts its messages; the same for
   // the operation's whole life.

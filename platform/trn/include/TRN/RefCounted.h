@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include <TRN/Export.h>
+
 namespace TRN {
 
 // Base of every counted interface. Its two operations are the first two
@@ -10,7 +12,7 @@ namespace TRN {
 // reference to the object, Release drops one and destroys the object when the
 // last one goes. Nobody deletes an interface pointer directly, hence the
 // protected, non-virtual destructor. Both operations are safe from any thread.
-class IRefCounted {
+class TRN_API IRefCounted {
  public:
   virtual void AddRef() noexcept = 0;
   virtual void Release() noexcept = 0;

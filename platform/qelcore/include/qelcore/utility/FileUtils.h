@@ -6,10 +6,11 @@
 namespace qelcore::utility::FileUtils {
 
 // Replaces, in place, every code unit of `name` that a file name may not hold
-// by `replacement`, and returns whether anything was replaced. The set is the
-// portable one, the same on every platform, because output files and presets
-// travel between systems: < > : " / \ | ? * and the control characters
-// U+0000 to U+001F. Everything else, non-ASCII text included, is kept.
+// by `replacement`, and returns whether that changed the name (a unit that
+// already is the replacement counts as no change). The set is the portable
+// one, the same on every platform, because output files and presets travel
+// between systems: < > : " / \ | ? * and the control characters U+0000 to
+// U+001F. Everything else, non-ASCII text included, is kept.
 QELCORE_API bool ReplaceIllegalFileNameCharacters(UString& name, char16_t replacement);
 
 }  // namespace qelcore::utility::FileUtils

@@ -17,8 +17,9 @@ namespace qelcore::utility {
 // as they are; 8-bit text (const char*, std::string_view) is widened one byte
 // to one code unit, so it is meant for ASCII. A char or char16_t is one
 // character. Every other integer type, std::int8_t and std::uint8_t included,
-// is written in decimal with a "-" when negative; a double in the shortest
-// form that reads back to the same value ("0.1", "1e+20", "inf", "nan").
+// is written in decimal with a "-" when negative; a double or a float in the
+// shortest form that reads back to the same value of its own type ("0.1",
+// "1e+20", "inf", "nan"), so 0.1f is written "0.1" as well.
 // bool is refused, so that a stray condition never becomes "1".
 //
 // The stream owns its buffer; it is not thread-safe, so one thread at a time
@@ -44,6 +45,7 @@ class QELCORE_API UTF16StringStream {
   UTF16StringStream& operator<<(const char* text) { return *this << std::string_view(text); }
   UTF16StringStream& operator<<(char character) { return *this << std::string_view(&character, 1); }
   UTF16StringStream& operator<<(double value);
+  UTF16StringStream& operator<<(float value);
   UTF16StringStream& operator<<(bool) = delete;
 
   template <std::integral Integer>
