@@ -130,6 +130,10 @@ TEST(SpindleTest, AReadOnlyKeyTakesAWriteOnlyWithTheOverrideAndWarns) {
   SerializeableValue<bool> read;
   preferences.GetSerializeableValue(key, read);
   EXPECT_FALSE(read.Get());
+  // An override that the value's type refuses overrides nothing, so it does
+  // not warn either.
+  EXPECT_THROW(preferences.SetSerializeableValue(key, SerializeableValue<int>(1), true, true),
+               SPN::exSerializeableTypeMismatch);
   EXPECT_TRUE(lines.empty());
 
   EXPECT_TRUE(preferences.SetSerializeableValue(key, SerializeableValue<bool>(true), true, true));

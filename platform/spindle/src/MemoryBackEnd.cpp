@@ -22,15 +22,15 @@ bool MemoryPreferences::SetSerializeableValue(qelcore::utility::ImmutableString 
                                               bool overrideReadOnly) {
   std::lock_guard lock(mutex_);
   Entry& entry = entries_[key];
-  if (entry.readOnly) {
-    if (!overrideReadOnly) return false;
-    if (qelcore::debug::TraceEnabled("SPN", 1, true)) qelcore::debug::Trace(OverrideReadOnlyPropertyWarningMessage);
-  }
+  if (entry.readOnly && !overrideReadOnly) return false;
   if (entry.value)
     entry.value->Assign(value);
   else
     entry.value = value.Clone();
   entry.persistent = persist;
+  // Warned only once the value is in: a write of the wrong type overrides nothing.
+  if (entry.readOnly && qelcore::debug::TraceEnabled("SPN", 1, true))
+    qelcore::debug::Trace(OverrideReadOnlyPropertyWarningMessage);
   return true;
 }
 
