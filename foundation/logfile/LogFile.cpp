@@ -1,5 +1,6 @@
 #include <ozr/foundation/OZRLogFile.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include <boost/thread/lock_types.hpp>
 #include <boost/thread/recursive_mutex.hpp>
@@ -45,16 +47,42 @@ constexpr char kTimeFormat[] = "%m/%d/%Y %I:%M:%S %p";
 // in the classic locale.
 constexpr char kUnrepresentableTime[] = "--/--/---- --:--:-- --";
 
-// Both locks are created on first use, so that the log can be used from static
-// initialisers of other modules. Always taken in the order instanceMutex, then
-// writeMutex.
+// Both locks are created on first use and never destroyed, so that the log can
+// be used from static initialisers and destructors of other modules. Always
+// taken in the order instanceMutex, then writeMutex.
 boost::recursive_mutex& instanceMutex() {
-  static boost::recursive_mutex mutex;
-  return mutex;
+  static auto* const mutex = new boost::recursive_mutex;
+  return *mutex;
 }
 boost::recursive_mutex& writeMutex() {
-  static boost::recursive_mutex mutex;
-  return mutex;
+  static auto* const mutex = new boost::recursive_mutex;
+  return *mutex;
+}
+
+// Tells the processor that this thread is waiting in a spin loop.
+inline void PauseSpinning() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Takes writeMutex for one record. A record holds the lock for a few system
+// calls only, so on a machine with cores to spare a writer that finds it taken
+// spins for as long as a queue of a few records takes before it sleeps: waking
+// a sleeping thread for every record costs more than the record itself when
+// many threads write at once. With few cores a spinning writer would only
+// take time from the one that holds the lock, so it sleeps at once.
+Lock LockForRecord() {
+  static const bool spinWhenTaken = std::thread::hardware_concurrency() >= 4;
+  Lock lock(writeMutex(), boost::defer_lock);
+  if (spinWhenTaken && !lock.try_lock()) {
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    while (std::chrono::steady_clock::now() < spinUntil && !lock.try_lock()) {
+      for (int i = 0; i < 16; ++i) PauseSpinning();
+    }
+  }
+  if (!lock.owns_lock()) lock.lock();
+  return lock;
 }
 
 LogFile* theInstance = nullptr;
@@ -185,7 +213,7 @@ bool LogFile::SetErrorLogFilePath(UString& path) {
 }
 
 void LogFile::WriteToLog(const UString& text, bool addTimeStamp, unsigned int destinations, long long recordTime) {
-  Lock lock(writeMutex());
+  Lock lock = LockForRecord();
   if (text.empty()) return;
   // A file is served only when none is attached (a nested call from this
   // thread while a file is open skips both files) and it can be opened.
