@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 #include <pugixml.hpp>
@@ -269,7 +273,8 @@ class TreeReader {
   }
 
   // UTF-16 for the UTF-8 text of a ustring, written straight into the string:
-  // a run of ASCII is widened as it stands, anything else is decoded. The
+  // ASCII is widened as it stands (sixteen bytes at a time), anything else is
+  // decoded. The
   // document was checked to be well-formed before it was parsed; should text
   // be ill-formed all the same, the general conversion says why.
   static UString ToUTF16(std::string_view text) {
@@ -279,6 +284,19 @@ class TreeReader {
     char16_t* const units = result.data();
     int64_t written = 0;
     for (int64_t i = 0; i < length;) {
+#if defined(__SSE2__)
+      if (length - i >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(block) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(units + written), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(units + written + 8),
+                           _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+          i += 16;
+          written += 16;
+          continue;
+        }
+      }
+#endif
       if (bytes[i] < 0x80) {
         units[written++] = bytes[i++];
         continue;
