@@ -10,7 +10,21 @@
 //   beside open, write, fsync, close of the target. The atomic replacement
 //   forces the folder to disk as well, after the rename; that second flush
 //   counts against SavePropList.
+// Both save floors are fair in what they do: they write the same bytes to the
+// same path, replacing the old file of the same size (O_TRUNC), as the save
+// replaces it by its rename. They are not equal in cost, though: on ext4,
+// creating the temporary file and renaming it over the old one (which makes
+// the file system start writing the new file out and drop the old one at
+// that moment) takes about 1.5x the time of the in-place rewrite with no
+// printing at all, so most of what SavePropListNoSync spends above its floor
+// is the replacement itself.
+//
+// Every benchmark here allocates and frees megabytes per iteration; malloc's
+// thresholds are fixed so that whether those blocks come back as fresh,
+// page-faulting memory does not depend on what ran before (glibc otherwise
+// moves its mmap and trim thresholds as blocks are freed).
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -212,6 +226,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr int kMallocThreshold = 256 << 20;
+  mallopt(M_MMAP_THRESHOLD, kMallocThreshold);
+  mallopt(M_TRIM_THRESHOLD, kMallocThreshold);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

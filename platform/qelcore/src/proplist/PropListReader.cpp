@@ -1,10 +1,18 @@
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 #include <pugixml.hpp>
 
 #include <qelcore/filesupport/FileException.h>
@@ -35,30 +43,24 @@ constexpr unsigned int kParseOptions =
 
 [[noreturn]] void FailAt(pugi::xml_node node, const std::string& reason) { FailAtOffset(node.offset_debug(), reason); }
 
-// Whether text is the literal, compared inline (names are short and many);
-// stops at the first difference, so it never reads past text's end.
-template <std::size_t N>
-bool Is(const char* text, const char (&literal)[N]) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (text[i] != literal[i]) return false;
-  }
-  return true;
-}
-
-template <std::size_t N>
-bool Named(pugi::xml_node node, const char (&name)[N]) {
-  return Is(node.name(), name);
-}
-
 // A node's type tells a missing node (node_null) from a present one, so the
-// loops below ask for it once per node rather than testing the node first.
+// loops below ask for it rather than testing the node first.
 bool IsText(pugi::xml_node_type type) { return type == pugi::node_pcdata || type == pugi::node_cdata; }
 
 bool IsWhiteSpace(const char* text) { return *text == '\0' || text[std::strspn(text, " \t\r\n")] == '\0'; }
 
 // Builds a PropList from a parsed document, refusing anything outside the form.
+//
+// Every question to the parser's tree is a call into its library, so the walk
+// asks each node as little as it can. With the options above only elements
+// have names: a node with a name is an element, and only a node without one
+// is asked for its type.
 class TreeReader {
  public:
+  // bytes: the buffer the document was parsed in, which holds its names and values.
+  explicit TreeReader(std::string_view bytes)
+      : begin_(reinterpret_cast<std::uintptr_t>(bytes.data())), end_(begin_ + bytes.size()) {}
+
   PropList Read(const pugi::xml_document& document) {
     pugi::xml_node root;
     for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
@@ -72,7 +74,8 @@ class TreeReader {
       root = node;
     }
     if (!root) Fail("no root element");
-    if (!Named(root, format::kMap)) FailAt(root, std::string("root element <") + root.name() + ">, not <prop.map>,");
+    if (!Is(root.name(), format::kMap))
+      FailAt(root, std::string("root element <") + root.name() + ">, not <prop.map>,");
     const char* version = root.attribute(format::kVersionAttribute).value();
     if (!Is(version, format::kVersion))
       FailAt(root, std::string("unsupported version \"") + version + "\" (expected \"4\")");
@@ -84,7 +87,8 @@ class TreeReader {
         SkipWhiteSpace(node);
         continue;
       }
-      if (!Named(node, format::kList)) FailAt(node, std::string("unknown element <") + node.name() + "> in <prop.map>");
+      if (!Is(node.name(), format::kList))
+        FailAt(node, std::string("unknown element <") + node.name() + "> in <prop.map>");
       if (top) FailAt(node, "a second <prop.list> in <prop.map>");
       top = node;
     }
@@ -93,6 +97,26 @@ class TreeReader {
   }
 
  private:
+  // A node that is not text, with its name ("" for a node other than an element).
+  struct Element {
+    pugi::xml_node node;
+    const char* name;
+    bool present;  // false at the end of the siblings
+  };
+
+  // Whether text (a name or value) is the literal. Names and values lie in the
+  // parsed bytes; where the literal's size of bytes can be read there, they
+  // are compared at once, else one by one, stopping at the first difference.
+  template <std::size_t N>
+  bool Is(const char* text, const char (&literal)[N]) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(text);
+    if (at >= begin_ && end_ - at >= N) return std::memcmp(text, literal, N) == 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (text[i] != literal[i]) return false;
+    }
+    return true;
+  }
+
   // White space between elements is skipped; other text is out of place.
   static void SkipWhiteSpace(pugi::xml_node text) {
     if (IsWhiteSpace(text.value())) return;
@@ -110,12 +134,26 @@ class TreeReader {
     FailAtOffset(element.offset_debug() + (text - name), std::string("text in <") + name + ">");
   }
 
-  // node, or when node is text the first element after it: white space
-  // between elements is skipped, other text refused. A missing node (at the
-  // end of the siblings) is returned as it is.
-  static pugi::xml_node SkipText(pugi::xml_node node) {
-    for (; IsText(node.type()); node = node.next_sibling()) SkipWhiteSpace(node);
-    return node;
+  // node, or when node is text the first node after it that is not: white
+  // space between elements is skipped, other text refused.
+  static Element SkipText(pugi::xml_node node) {
+    for (;; node = node.next_sibling()) {
+      const char* name = node.name();
+      if (*name != '\0') return {node, name, true};
+      const pugi::xml_node_type type = node.type();
+      if (!IsText(type)) return {node, name, type != pugi::node_null};
+      SkipWhiteSpace(node);
+    }
+  }
+
+  // The first node at or after node that is not text, or a missing node at
+  // the end, asking each for its type only (where the end is expected).
+  static pugi::xml_node SkipTextToEnd(pugi::xml_node node) {
+    for (;; node = node.next_sibling()) {
+      const pugi::xml_node_type type = node.type();
+      if (!IsText(type)) return node;
+      SkipWhiteSpace(node);
+    }
   }
 
   // How many elements node holds, so that a list's entries are put straight
@@ -134,30 +172,31 @@ class TreeReader {
     SkipOwnWhiteSpace(node);
     std::vector<PropList::Entry> entries;
     entries.reserve(CountElements(node));
-    for (pugi::xml_node pair = SkipText(node.first_child()); pair.type() != pugi::node_null;
-         pair = SkipText(pair.next_sibling())) {
-      if (!Named(pair, format::kPair))
-        FailAt(pair, std::string("unknown element <") + pair.name() + "> in <prop.list>");
-      ReadPair(pair, depth, entries);
+    for (Element pair = SkipText(node.first_child()); pair.present; pair = SkipText(pair.node.next_sibling())) {
+      if (!Is(pair.name, format::kPair))
+        FailAt(pair.node, std::string("unknown element <") + pair.name + "> in <prop.list>");
+      ReadPair(pair.node, depth, entries);
     }
     return PropList::FromEntries(std::move(entries));
   }
 
   void ReadPair(pugi::xml_node pair, int depth, std::vector<PropList::Entry>& entries) {
     SkipOwnWhiteSpace(pair);
-    const pugi::xml_node key = SkipText(pair.first_child());
-    if (key.type() == pugi::node_null) FailAt(pair, "a pair without a key");
-    if (!Named(key, format::kKey)) FailAt(key, std::string("a pair that starts with <") + key.name() + ">, not <key>");
-    const pugi::xml_node value = SkipText(key.next_sibling());
-    if (value.type() == pugi::node_null) FailAt(pair, "a pair without a value");
-    const pugi::xml_node extra = SkipText(value.next_sibling());
+    const Element key = SkipText(pair.first_child());
+    if (!key.present) FailAt(pair, "a pair without a key");
+    if (!Is(key.name, format::kKey))
+      FailAt(key.node, std::string("a pair that starts with <") + key.name + ">, not <key>");
+    const Element value = SkipText(key.node.next_sibling());
+    if (!value.present) FailAt(pair, "a pair without a value");
+    const pugi::xml_node extra = SkipTextToEnd(value.node.next_sibling());
     if (extra.type() != pugi::node_null) FailAt(extra, "a pair with more than one value");
-    std::string keyText(Text(key));
+    std::string keyText(Text(key.node));
     entries.emplace_back(std::move(keyText), ReadValue(value, depth));
   }
 
-  PropList::Value ReadValue(pugi::xml_node node, int depth) {
-    const char* name = node.name();
+  PropList::Value ReadValue(const Element& element, int depth) {
+    const pugi::xml_node node = element.node;
+    const char* name = element.name;
     // The first letter picks the one name to compare with.
     switch (name[0]) {
       case 'i':
@@ -168,7 +207,7 @@ class TreeReader {
         if (Is(name, format::kFalse)) return ReadBool(node, false);
         break;
       case 'u':
-        if (Is(name, format::kUString)) return utility::UTF8ToUTF16(Text(node), utility::IllFormed::kThrow);
+        if (Is(name, format::kUString)) return ToUTF16(Text(node));
         break;
       case 's':
         if (Is(name, format::kString)) return UTF8String(Text(node));
@@ -193,8 +232,13 @@ class TreeReader {
   }
 
   PropList::Value ReadInt(pugi::xml_node node) {
-    const char* type = node.attribute(format::kTypeAttribute).value();
-    const char* size = node.attribute(format::kSizeAttribute).value();
+    // The form writes type, then size; any other order, or more attributes,
+    // is looked up by name (the first of each name counts).
+    const pugi::xml_attribute first = node.first_attribute();
+    const pugi::xml_attribute second = first.next_attribute();
+    const bool inOrder = Is(first.name(), format::kTypeAttribute) && Is(second.name(), format::kSizeAttribute);
+    const char* type = (inOrder ? first : node.attribute(format::kTypeAttribute)).value();
+    const char* size = (inOrder ? second : node.attribute(format::kSizeAttribute)).value();
     if (!Is(size, format::kSize32)) FailAt(node, std::string("an int of size \"") + size + "\" (expected \"32\")");
     if (Is(type, format::kSigned)) return ReadNumber<int>(node, "a signed 32-bit int");
     if (Is(type, format::kUnsigned)) return ReadNumber<unsigned int>(node, "an unsigned 32-bit int");
@@ -228,6 +272,46 @@ class TreeReader {
     return joined_;
   }
 
+  // UTF-16 for the UTF-8 text of a ustring, written straight into the string:
+  // ASCII is widened as it stands (sixteen bytes at a time), anything else is
+  // decoded. The
+  // document was checked to be well-formed before it was parsed; should text
+  // be ill-formed all the same, the general conversion says why.
+  static UString ToUTF16(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int64_t>(text.size());
+    UString result(text.size(), u'\0');
+    char16_t* const units = result.data();
+    int64_t written = 0;
+    for (int64_t i = 0; i < length;) {
+#if defined(__SSE2__)
+      if (length - i >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(block) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(units + written), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(units + written + 8),
+                           _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+          i += 16;
+          written += 16;
+          continue;
+        }
+      }
+#endif
+      if (bytes[i] < 0x80) {
+        units[written++] = bytes[i++];
+        continue;
+      }
+      UChar32 c = 0;
+      U8_NEXT(bytes, i, length, c);
+      if (c < 0) return utility::UTF8ToUTF16(text, utility::IllFormed::kThrow);
+      U16_APPEND_UNSAFE(units, written, c);
+    }
+    result.resize(static_cast<std::size_t>(written));
+    return result;
+  }
+
+  std::uintptr_t begin_;
+  std::uintptr_t end_;
   std::string joined_;
 };
 
@@ -241,7 +325,7 @@ PropList ParseDocument(std::string& bytes) {
       document.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
   if (!parsed)
     Fail(std::string("malformed XML (") + parsed.description() + ") at byte " + std::to_string(parsed.offset));
-  return TreeReader().Read(document);
+  return TreeReader(bytes).Read(document);
 }
 
 }  // namespace

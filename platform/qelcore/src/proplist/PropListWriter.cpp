@@ -1,10 +1,19 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <qelcore/filesupport/AtomicFile.h>
 #include <qelcore/proplist/PropListXML.h>
@@ -35,7 +44,14 @@ constexpr std::array<char, 2 + kMaxLineDepth> kLineStarts = MakeLineStarts();
 // characters and bytes of multi-byte characters are copied too, but make the
 // text go through the full check of what XML can carry.
 enum ByteKind : unsigned char { kPlain, kChecked, kAmpersand, kLess, kGreater, kCarriageReturn, kLineFeed };
-constexpr std::string_view kEscapes[] = {"", "", "&amp;", "&lt;", "&gt;", "&#13;", "\r\n"};
+// Each escape padded to eight bytes, so that it is copied as one word.
+struct Escape {
+  char bytes[8];
+  std::size_t size;
+};
+constexpr Escape kEscapes[] = {{"", 0}, {"", 0}, {"&amp;", 5}, {"&lt;", 4}, {"&gt;", 4}, {"&#13;", 5}, {"\r\n", 2}};
+// The most bytes one byte of UTF-8 text, or one code unit of UTF-16 text, is
+// written as.
 constexpr std::size_t kMaxEscapeSize = 5;
 
 constexpr std::array<ByteKind, 256> MakeByteKinds() {
@@ -51,26 +67,237 @@ constexpr std::array<ByteKind, 256> MakeByteKinds() {
 }
 constexpr std::array<ByteKind, 256> kByteKinds = MakeByteKinds();
 
-// Writes the document for a PropList straight into a string, refusing texts
-// the form cannot carry. The form is small and fixed, so it is printed here
-// rather than through a document tree: only text needs escaping, attribute
-// values are constants. The reader (and the fuzzer's round trip) hold the
-// output to the parser's view of XML.
+// Line starts up to this size are copied as a block of this size, of which
+// only the line start is kept; the output always has room for the overshoot.
+constexpr std::size_t kShortLine = 32;
+// Room for the markup of one pair besides its texts and line starts: the tags
+// (75 bytes at most), a number (at most 32) and the overshoot of a line start
+// or an escape.
+constexpr std::size_t kPairMarkup = 144;
+
+// A byte that is not plain, written at out; returns the end of what was
+// written. A byte to be checked is copied and noted in needsCheck.
+char* PutSpecial(char* out, char c, bool& needsCheck) {
+  const ByteKind kind = kByteKinds[static_cast<unsigned char>(c)];
+  if (kind == kChecked) {
+    needsCheck = true;
+    *out = c;
+    return out + 1;
+  }
+  const Escape& escape = kEscapes[kind];
+  std::memcpy(out, escape.bytes, sizeof escape.bytes);
+  return out + escape.size;
+}
+
+// One UTF-16 character at units[i], written at out as UTF-8 (escaped when
+// ASCII); advances i. Returns the end of what was written, or nullptr at an
+// unpaired surrogate. needsCheck is set for a character that XML cannot carry.
+char* PutCharacter(char* out, const char16_t* units, int64_t& i, int64_t length, bool& needsCheck) {
+  const char16_t unit = units[i];
+  if (unit < 0x80) {
+    ++i;
+    const char c = static_cast<char>(unit);
+    if (kByteKinds[unit] != kPlain) return PutSpecial(out, c, needsCheck);
+    *out = c;
+    return out + 1;
+  }
+  UChar32 c = 0;
+  U16_NEXT(units, i, length, c);
+  if (U_IS_SURROGATE(c)) return nullptr;
+  needsCheck |= c >= 0xFFFE && c <= 0xFFFF;
+  auto* bytes = reinterpret_cast<uint8_t*>(out);
+  int32_t written = 0;
+  U8_APPEND_UNSAFE(bytes, written, c);
+  return out + written;
+}
+
+#if defined(__SSE2__)
+// A bit for each byte of block that is not plain: control characters other
+// than tab, bytes from 0x80 up, and the characters that markup gives a meaning to.
+unsigned NotPlainBits(__m128i block) {
+  // Compared as signed bytes, everything from 0x80 up is below 0x20 too.
+  const __m128i control =
+      _mm_andnot_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')), _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)));
+  const __m128i markup =
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                   _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('<')), _mm_cmpeq_epi8(block, _mm_set1_epi8('>'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, markup)));
+}
+
+__m128i Load32(const void* at) {
+  int32_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return _mm_cvtsi32_si128(word);
+}
+
+void Store32(char* at, __m128i block) {
+  const int32_t word = _mm_cvtsi128_si32(block);
+  std::memcpy(at, &word, sizeof word);
+}
+
+// Sixteen UTF-16 units narrowed to bytes with saturation: an ASCII unit gives
+// itself, any other unit a byte that is not plain.
+__m128i Narrow(const char16_t* units) {
+  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8)));
+}
+
+// The tails of texts (4 to 15 bytes or units after the blocks of sixteen):
+// when they are all plain they are copied to out as two overlapping blocks,
+// and true is returned.
+bool PutPlainTail(char* out, const char* in, std::ptrdiff_t left) {
+  if (left >= 8) {
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + left - 8));
+    if (NotPlainBits(_mm_unpacklo_epi64(first, last)) != 0) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + left - 8), last);
+    return true;
+  }
+  const __m128i first = Load32(in);
+  const __m128i last = Load32(in + left - 4);
+  if ((NotPlainBits(_mm_unpacklo_epi32(first, last)) & 0xFF) != 0) return false;
+  Store32(out, first);
+  Store32(out + left - 4, last);
+  return true;
+}
+
+bool PutPlainTail(char* out, const char16_t* in, int64_t left) {
+  if (left >= 8) {
+    const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + left - 8)));
+    if (NotPlainBits(bytes) != 0) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + left - 8), _mm_srli_si128(bytes, 8));
+    return true;
+  }
+  const __m128i units = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + left - 4)));
+  const __m128i bytes = _mm_packus_epi16(units, _mm_setzero_si128());
+  if ((NotPlainBits(bytes) & 0xFF) != 0) return false;
+  Store32(out, bytes);
+  Store32(out + left - 4, _mm_srli_si128(bytes, 4));
+  return true;
+}
+#endif
+
+// Writes UTF-8 text escaped at out, which has room for kMaxEscapeSize bytes
+// per byte of text and some markup after it; returns the end of what was
+// written. needsCheck is set when text holds a byte that needs the full check.
+char* PutEscaped(char* out, std::string_view text, bool& needsCheck) {
+  const char* in = text.data();
+  const char* const end = in + text.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time. A block is stored whole (there is room), of
+  // which only the plain start is kept.
+  while (end - in >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    const unsigned special = NotPlainBits(block);
+    if (special == 0) {
+      in += 16;
+      out += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(special);
+    in += plain;
+    out = PutSpecial(out + plain, *in++, needsCheck);
+  }
+  if (end - in >= 4 && PutPlainTail(out, in, end - in)) return out + (end - in);
+#endif
+  for (; in != end; ++in) {
+    if (kByteKinds[static_cast<unsigned char>(*in)] == kPlain) {
+      *out++ = *in;
+    } else {
+      out = PutSpecial(out, *in, needsCheck);
+    }
+  }
+  return out;
+}
+
+// The same for UTF-16 text, converted to UTF-8 on the way; stops at an
+// unpaired surrogate and returns nullptr. needsCheck is set when text holds a
+// control character or a code point (U+FFFE, U+FFFF) that XML cannot carry.
+char* PutEscaped(char* out, std::u16string_view text, bool& needsCheck) {
+  const char16_t* const units = text.data();
+  const auto length = static_cast<int64_t>(text.size());
+  int64_t i = 0;
+#if defined(__SSE2__)
+  while (length - i >= 16) {
+    const __m128i block = Narrow(units + i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    const unsigned special = NotPlainBits(block);
+    if (special == 0) {
+      i += 16;
+      out += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(special);
+    i += plain;
+    out = PutCharacter(out + plain, units, i, length, needsCheck);
+    if (!out) return nullptr;
+  }
+  if (length - i >= 4 && PutPlainTail(out, units + i, length - i)) return out + (length - i);
+#endif
+  while (i < length) {
+    out = PutCharacter(out, units, i, length, needsCheck);
+    if (!out) return nullptr;
+  }
+  return out;
+}
+
+// Output bytes written through a cursor, in a buffer that is not cleared
+// first (for a document of a megabyte, clearing costs about a sixth of
+// printing it). Before each piece of output the writer makes room for the
+// most bytes that piece can take; the buffer then grows by at least half.
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(std::size_t capacity)
+      : data_(new char[capacity]), cursor_(data_.get()), end_(data_.get() + capacity) {}
+
+  // A cursor with room for size bytes; hand it back through Commit.
+  char* Reserve(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - cursor_) < size) Grow(size);
+    return cursor_;
+  }
+  void Commit(char* cursor) { cursor_ = cursor; }
+
+  std::string_view View() const { return {data_.get(), static_cast<std::size_t>(cursor_ - data_.get())}; }
+
+ private:
+  [[gnu::noinline]] void Grow(std::size_t size) {
+    const std::size_t used = View().size();
+    const auto capacity = static_cast<std::size_t>(end_ - data_.get());
+    const std::size_t grown = std::max(capacity + capacity / 2, used + size);
+    std::unique_ptr<char[]> data(new char[grown]);
+    std::memcpy(data.get(), data_.get(), used);
+    data_ = std::move(data);
+    cursor_ = data_.get() + used;
+    end_ = data_.get() + grown;
+  }
+
+  std::unique_ptr<char[]> data_;
+  char* cursor_;
+  char* end_;
+};
+
+// Writes the document for a PropList, refusing texts the form cannot carry.
+// The form is small and fixed, so it is printed here rather than through a
+// document tree: only text needs escaping, attribute values are constants.
+// The reader (and the fuzzer's round trip) hold the output to the parser's
+// view of XML.
 //
-// The string is sized up front and written through a cursor; each piece of
-// output first makes sure of room for the most bytes it can take.
+// Each pair is printed through one reservation of room for all of it (but a
+// child list, which reserves for its own pairs).
 class DocumentWriter {
  public:
-  std::string Write(const PropList& list) {
-    out_.resize(EstimateSize(list, 1));
-    cursor_ = out_.data();
-    end_ = cursor_ + out_.size();
+  explicit DocumentWriter(const PropList& list) : out_(EstimateSize(list, 1)) {
     Put("<?xml version='1.0'?>\r\n<prop.map version='4'>");
     WriteList(list, 1);
     Put("\r\n</prop.map>\r\n");
-    out_.resize(static_cast<std::size_t>(cursor_ - out_.data()));
-    return std::move(out_);
   }
+
+  std::string_view Document() const { return out_.View(); }
 
  private:
   // About the size of the printed list (a little more for plain texts), so
@@ -87,145 +314,133 @@ class DocumentWriter {
     return size;
   }
 
+  // The most bytes a pair in a list of the given line depth takes, but for
+  // a child list under it.
+  static std::size_t PairRoom(const PropList::Entry& pair, int depth) {
+    std::size_t texts = pair.first.size();
+    if (const auto* text = std::get_if<UString>(&pair.second)) texts += text->size();
+    if (const auto* text = std::get_if<UTF8String>(&pair.second)) texts += text->size();
+    return kPairMarkup + 4 * (2 + static_cast<std::size_t>(depth) + 2) + kMaxEscapeSize * texts;
+  }
+
   // level counts the lists from the top (1); a list of level n is indented
   // by 2n - 1 tabs, its pairs by one more and their key and value by two.
   void WriteList(const PropList& list, int level) {
     if (level > format::kMaxDepth) Fail("lists nested deeper than 256");
     const int depth = 2 * level - 1;
-    StartLine(depth);
+    char* out = out_.Reserve(kPairMarkup + static_cast<std::size_t>(depth));
+    out = StartLine(out, depth);
     if (list.IsEmpty()) {
-      Put("<prop.list/>");
+      out_.Commit(Put(out, "<prop.list/>"));
       return;
     }
-    Put("<prop.list>");
-    for (const auto& [key, value] : list) {
-      path_.push_back(&key);
-      StartLine(depth + 1);
-      Put("<prop.pair>");
-      StartLine(depth + 2);
-      WriteElement("<key>", key, "</key>", "the key");
-      WriteValue(value, level);
-      StartLine(depth + 1);
-      Put("</prop.pair>");
-      path_.pop_back();
-    }
-    StartLine(depth);
-    Put("</prop.list>");
+    out_.Commit(Put(out, "<prop.list>"));
+    for (const PropList::Entry& pair : list) WritePair(pair, level, depth);
+    out = out_.Reserve(kPairMarkup + static_cast<std::size_t>(depth));
+    out = StartLine(out, depth);
+    out_.Commit(Put(out, "</prop.list>"));
   }
 
-  // A value in a list of the given level.
-  void WriteValue(const PropList::Value& value, int level) {
-    const auto type = static_cast<ValueType>(value.index());
-    if (type == ValueType::kPropList) {
-      WriteList(std::get<ChildList>(value).Get(), level + 1);
-      return;
+  void WritePair(const PropList::Entry& pair, int level, int depth) {
+    const auto& [key, value] = pair;
+    path_.push_back(&key);
+    char* out = out_.Reserve(PairRoom(pair, depth));
+    out = StartLine(out, depth + 1);
+    out = Put(out, "<prop.pair>");
+    out = StartLine(out, depth + 2);
+    out = PutElement(out, "<key>", key, "</key>", "the key");
+    if (const auto* child = std::get_if<ChildList>(&value)) {
+      out_.Commit(out);
+      WriteList(child->Get(), level + 1);
+      out = out_.Reserve(kPairMarkup + static_cast<std::size_t>(depth));
+    } else {
+      out = StartLine(out, depth + 2);
+      out = PutValue(out, value);
     }
-    StartLine(2 * level + 1);
-    switch (type) {
+    out = StartLine(out, depth + 1);
+    out_.Commit(Put(out, "</prop.pair>"));
+    path_.pop_back();
+  }
+
+  // A value other than a child list.
+  char* PutValue(char* out, const PropList::Value& value) {
+    switch (static_cast<ValueType>(value.index())) {
       case ValueType::kInt:
-        Put("<int type='signed' size='32'>");
-        PutNumber(std::get<int>(value));
-        Put("</int>");
-        break;
+        out = Put(out, "<int type='signed' size='32'>");
+        out = PutNumber(out, std::get<int>(value));
+        return Put(out, "</int>");
       case ValueType::kUInt:
-        Put("<int type='unsigned' size='32'>");
-        PutNumber(std::get<unsigned int>(value));
-        Put("</int>");
-        break;
+        out = Put(out, "<int type='unsigned' size='32'>");
+        out = PutNumber(out, std::get<unsigned int>(value));
+        return Put(out, "</int>");
       case ValueType::kDouble:
-        Put("<float>");
-        PutNumber(std::get<double>(value));
-        Put("</float>");
-        break;
+        out = Put(out, "<float>");
+        out = PutNumber(out, std::get<double>(value));
+        return Put(out, "</float>");
       case ValueType::kBool:
-        if (std::get<bool>(value)) {
-          Put("<true/>");
-        } else {
-          Put("<false/>");
-        }
-        break;
+        return std::get<bool>(value) ? Put(out, "<true/>") : Put(out, "<false/>");
       case ValueType::kString:
-        WriteElement("<ustring>", ToUTF8(std::get<UString>(value)), "</ustring>", "the value");
-        break;
+        return PutElement(out, "<ustring>", std::get<UString>(value), "</ustring>", "the value");
       case ValueType::kUTF8String:
-        WriteElement("<string>", std::get<UTF8String>(value), "</string>", "the value");
-        break;
+        return PutElement(out, "<string>", std::get<UTF8String>(value), "</string>", "the value");
       case ValueType::kPropList:
         break;
     }
+    return out;
   }
 
   // An element of text, between the tags given as literals.
   template <std::size_t N, std::size_t M>
-  void WriteElement(const char (&start)[N], std::string_view text, const char (&end)[M], const char* what) {
-    Put(start);
-    if (PutEscaped(text)) {
-      if (const auto fault = xmltext::FindFault(text))
-        Fail(std::string(what) + " holds " + fault->reason + " at byte " + std::to_string(fault->offset));
-    }
-    Put(end);
+  char* PutElement(char* out, const char (&start)[N], std::string_view text, const char (&end)[M], const char* what) {
+    bool needsCheck = false;
+    out = PutEscaped(Put(out, start), text, needsCheck);
+    if (needsCheck) FailOnFault(text, what);
+    return Put(out, end);
+  }
+
+  template <std::size_t N, std::size_t M>
+  char* PutElement(char* out, const char (&start)[N], const UString& text, const char (&end)[M], const char* what) {
+    bool needsCheck = false;
+    out = PutEscaped(Put(out, start), std::u16string_view(text), needsCheck);
+    if (!out) Fail("the value holds an unpaired surrogate, which XML cannot carry");
+    if (needsCheck) FailOnFault(utility::UTF16ToUTF8(text), what);
+    return Put(out, end);
+  }
+
+  // Throws when text breaks the rule of what XML can carry.
+  void FailOnFault(std::string_view text, const char* what) {
+    if (const auto fault = xmltext::FindFault(text))
+      Fail(std::string(what) + " holds " + fault->reason + " at byte " + std::to_string(fault->offset));
   }
 
   // A line end, then one tab per level.
-  void StartLine(int depth) { Put(std::string_view(kLineStarts.data(), 2 + static_cast<std::size_t>(depth))); }
-
-  void MakeRoom(std::size_t size) {
-    if (static_cast<std::size_t>(end_ - cursor_) < size) Grow(size);
-  }
-
-  [[gnu::noinline]] void Grow(std::size_t size) {
-    const auto used = static_cast<std::size_t>(cursor_ - out_.data());
-    out_.resize(std::max(2 * out_.size(), used + size));
-    cursor_ = out_.data() + used;
-    end_ = out_.data() + out_.size();
+  static char* StartLine(char* out, int depth) {
+    const std::size_t size = 2 + static_cast<std::size_t>(depth);
+    if (size <= kShortLine) {
+      std::memcpy(out, kLineStarts.data(), kShortLine);
+    } else {
+      std::memcpy(out, kLineStarts.data(), size);
+    }
+    return out + size;
   }
 
   void Put(std::string_view bytes) {
-    MakeRoom(bytes.size());
-    std::memcpy(cursor_, bytes.data(), bytes.size());
-    cursor_ += bytes.size();
+    char* out = out_.Reserve(bytes.size());
+    std::memcpy(out, bytes.data(), bytes.size());
+    out_.Commit(out + bytes.size());
   }
 
   // A literal, copied without measuring it.
   template <std::size_t N>
-  void Put(const char (&literal)[N]) {
-    Put(std::string_view(literal, N - 1));
+  static char* Put(char* out, const char (&literal)[N]) {
+    std::memcpy(out, literal, N - 1);
+    return out + N - 1;
   }
 
   template <class Number>
-  void PutNumber(Number number) {
+  static char* PutNumber(char* out, Number number) {
     constexpr std::size_t kMaxNumberSize = 32;
-    MakeRoom(kMaxNumberSize);
-    cursor_ = std::to_chars(cursor_, end_, number).ptr;
-  }
-
-  // Writes text escaped; returns whether it holds a byte that needs the
-  // full check.
-  bool PutEscaped(std::string_view text) {
-    MakeRoom(kMaxEscapeSize * text.size());
-    bool needsCheck = false;
-    char* out = cursor_;
-    for (const char c : text) {
-      const ByteKind kind = kByteKinds[static_cast<unsigned char>(c)];
-      if (kind <= kChecked) {
-        needsCheck |= kind == kChecked;
-        *out++ = c;
-      } else {
-        const std::string_view escape = kEscapes[kind];
-        std::memcpy(out, escape.data(), escape.size());
-        out += escape.size();
-      }
-    }
-    cursor_ = out;
-    return needsCheck;
-  }
-
-  UTF8String ToUTF8(const UString& text) {
-    try {
-      return utility::UTF16ToUTF8(text, utility::IllFormed::kThrow);
-    } catch (const utility::EncodingError&) {
-      Fail("the value holds an unpaired surrogate, which XML cannot carry");
-    }
+    return std::to_chars(out, out + kMaxNumberSize, number).ptr;
   }
 
   [[noreturn]] void Fail(const std::string& reason) {
@@ -234,18 +449,16 @@ class DocumentWriter {
     throw proplist_exception("cannot write property list: " + (where.empty() ? "" : "at key " + where + ", ") + reason);
   }
 
-  std::string out_;
-  char* cursor_ = nullptr;
-  char* end_ = nullptr;
   std::vector<const std::string*> path_;
+  OutputBuffer out_;
 };
 
 }  // namespace
 
-std::string WritePropList(const PropList& list) { return DocumentWriter().Write(list); }
+std::string WritePropList(const PropList& list) { return std::string(DocumentWriter(list).Document()); }
 
 void SavePropList(const filesupport::File& file, const PropList& list, bool syncToDisk) {
-  filesupport::ReplaceFileContents(file, WritePropList(list), syncToDisk);
+  filesupport::ReplaceFileContents(file, DocumentWriter(list).Document(), syncToDisk);
 }
 
 }  // namespace qelcore::proplist::utils

@@ -58,24 +58,32 @@ constexpr std::array<bool, 128> PlainAscii(bool inDocument) {
 constexpr std::array<bool, 128> kPlainInText = PlainAscii(false);
 constexpr std::array<bool, 128> kPlainInDocument = PlainAscii(true);
 
+#if defined(__SSE2__)
+// A bit for each byte of block that is not plain (see PlainAscii).
+int NotPlainBits(__m128i block, __m128i ampersand) {
+  // Compared as signed bytes, everything from 0x80 up is below 0x20 too.
+  const __m128i control = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
+  const __m128i lineBreakOrTab = _mm_or_si128(
+      _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')),
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
+  return _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(lineBreakOrTab, control), _mm_cmpeq_epi8(block, ampersand)));
+}
+#endif
+
 // The offset of the first byte at or after i that is not plain, or a little
-// before it: whole blocks of 16 plain bytes are passed over at once.
+// before it (in the last 15 bytes): blocks of 64, then 16, bytes are looked
+// at at once.
 int32_t SkipPlainBlocks(const uint8_t* bytes, int32_t i, int32_t length, bool inDocument) {
 #if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
   const __m128i ampersand = _mm_set1_epi8(inDocument ? '&' : 0);
+  const auto block = [bytes](int32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
+  for (; i + 64 <= length; i += 64) {
+    if ((NotPlainBits(block(i), ampersand) | NotPlainBits(block(i + 16), ampersand) |
+         NotPlainBits(block(i + 32), ampersand) | NotPlainBits(block(i + 48), ampersand)) != 0)
+      break;
+  }
   for (; i + 16 <= length; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    // Compared as signed bytes, everything from 0x80 up is below 0x20 too.
-    const __m128i control = _mm_cmplt_epi8(block, space);
-    const __m128i lineBreakOrTab =
-        _mm_or_si128(_mm_cmpeq_epi8(block, tab),
-                     _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)));
-    const __m128i special = _mm_or_si128(_mm_andnot_si128(lineBreakOrTab, control), _mm_cmpeq_epi8(block, ampersand));
-    if (_mm_movemask_epi8(special) != 0) break;
+    if (const int special = NotPlainBits(block(i), ampersand)) return i + __builtin_ctz(static_cast<unsigned>(special));
   }
 #endif
   return i;
