@@ -252,6 +252,8 @@ TEST_F(PropListXMLTest, MalformedDocumentsAreRejectedAndLeaveTheListAsItWas) {
       {"mismatched end tag", "<prop.map version='4'><prop.list></prop.map></prop.list>"},
       {"wrong root", "<prop.list></prop.list>"},
       {"two roots", Document("") + "<prop.map version='4'><prop.list/></prop.map>"},
+      {"text after the root element", Document("") + "junk"},
+      {"text before the root element", "junk" + Document("")},
       {"no version", "<prop.map><prop.list/></prop.map>"},
       {"wrong version", "<prop.map version='3'><prop.list/></prop.map>"},
       {"no top-level list", "<prop.map version='4'></prop.map>"},

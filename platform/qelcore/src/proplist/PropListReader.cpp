@@ -32,8 +32,11 @@ namespace {
 // dropped by the parser or skipped below. The text that comes first in an
 // element is stored as the element's own value (parse_embed_pcdata), which
 // spares the parser and the reader a node for nearly every key and value.
-constexpr unsigned int kParseOptions =
-    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype | pugi::parse_embed_pcdata;
+// Text outside the root element is kept as nodes of the document
+// (parse_fragment), so that the reader can refuse it rather than the parser
+// dropping it; the reader also insists on exactly one root element.
+constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
+                                       pugi::parse_embed_pcdata | pugi::parse_fragment;
 
 [[noreturn]] void Fail(const std::string& reason) { throw proplist_exception(reason); }
 
