@@ -1,10 +1,12 @@
 #include <ozr/foundation/OZRBatchProgressDialog.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -71,8 +73,16 @@ OZRBatchProgressDialog::~OZRBatchProgressDialog() {
   // The mutex is not held here, since a delivery in flight may be waiting for
   // it.
   StopListening();
-  BatchDialogLock lock(batchDialogMutex);
+  batchDialogMutex.Lock();
   DetachSubOperation();
+  // A released worker still reads its result from the dialog; it needs the
+  // mutex for that, so it is let go while waiting.
+  while (waitersInside > 0) {
+    batchDialogMutex.Unlock();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    batchDialogMutex.Lock();
+  }
+  batchDialogMutex.Unlock();
 }
 
 bool OZRBatchProgressDialog::BeginBatchOperation() {
@@ -108,9 +118,12 @@ bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatch
     subOperation = std::move(heldOperation);
     TRN::StationUtils::AddListener(subOperation->GetMessageStation(), this);
     subOperation->Start();
+    // Counted once Start has returned: a Start that throws leaves the call.
+    ++waitersInside;
   }
   gate->PassThrough(-1);
   BatchDialogLock lock(batchDialogMutex);
+  --waitersInside;
   // The waiter's own record, not subOperationCompleted: by now the flag may
   // belong to a sub-operation that replaced this one.
   return !cancelled && *completed;

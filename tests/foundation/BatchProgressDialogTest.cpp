@@ -311,6 +311,25 @@ TEST_F(BatchProgressDialogTest, CancelWhileAWorkerWaitsCancelsEachOnceAndRelease
   EXPECT_EQ(late->Starts(), 0);
 }
 
+// The last reference dropped while a worker waits: destruction releases the
+// worker with false, and the worker's last look at the dialog happens before
+// the dialog goes (AddressSanitizer reports the read otherwise).
+TEST_F(BatchProgressDialogTest, DestructionReleasesAWaitingWorkerWithFalse) {
+  Gate subStarted(false);
+  std::atomic<int> workerResult{-1};
+  auto subOperation = ScriptedOperation::Make("torn-down-sub", [&](ScriptedOperation&) { subStarted.Open(); });
+  MakeDialog(ScriptedOperation::Make("torn-down-batch", nullptr));
+  OZRBatchProgressDialog* dialog = dialog_.get();
+  std::thread worker([&] { workerResult = dialog->BeginSubOperationSync(subOperation) ? 1 : 0; });
+  ASSERT_TRUE(subStarted.PassThrough(kWaitMs));
+  {
+    ozr::testing::Watchdog watchdog(kRunLimit, "destruction with a waiting worker");
+    dialog_.reset();
+    worker.join();
+  }
+  EXPECT_EQ(workerResult.load(), 0);
+}
+
 TEST_F(BatchProgressDialogTest, SecondWorkerReleasesTheFirstWithFalse) {
   Gate firstStarted(false);
   Gate secondStarted(false);

@@ -28,8 +28,9 @@ namespace OZR::foundation {
 // cancel path run on the user-interface (main) thread; BeginSubOperationSync
 // runs on a worker thread; messages arrive on whatever thread delivers them.
 // One process-wide recursive mutex, shared by every dialog, guards the state
-// and the calls into the two controls. Destroy the dialog on the main thread
-// once no worker is inside BeginSubOperationSync.
+// and the calls into the two controls. Destroy the dialog on the main thread;
+// destruction releases a worker waiting in BeginSubOperationSync (which then
+// returns false) and waits until it has left the call.
 class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedDialog, public TRN::Listener {
  public:
   // Builds the dialog from the layout, with parent's draw supplier and
@@ -80,6 +81,10 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   // completed: a waiter whose sub-operation was replaced gets false even when
   // the replacing one has completed by the time it runs again.
   boost::shared_ptr<bool> subOperationWaiterCompleted;
+  // The workers inside BeginSubOperationSync past its first checks. The
+  // destructor releases them and waits until they have left, so that no worker
+  // reads the dialog once it is gone.
+  unsigned int waitersInside = 0;
 };
 
 }  // namespace OZR::foundation
