@@ -99,6 +99,19 @@ class BatchProgressDialogTest : public ::testing::Test {
     return ran->PassThrough(kWaitMs);
   }
 
+  // A sub-operation offered from a worker thread is refused: false, the
+  // caller's reference dropped before the call returns, never started.
+  void ExpectRefusedOnAWorker(const std::string& station) {
+    ScriptedOperation* counted = nullptr;
+    const auto operation = ScriptedOperation::Make(station, nullptr, &counted);
+    std::thread([&] {
+      const Refusal refusal = RefuseSubOperation(*dialog_, operation, *counted);
+      EXPECT_FALSE(refusal.result);
+      EXPECT_EQ(refusal.referencesAtReturn, 1u);
+    }).join();
+    EXPECT_EQ(counted->Starts(), 0);
+  }
+
   qelui::ui::OS_Window* FrontWindow() const {
     auto headless = std::dynamic_pointer_cast<qelui::ui::HeadlessPresenter>(qelui::ui::GetDefaultPresenter());
     return headless ? headless->FrontWindow() : nullptr;
@@ -248,14 +261,7 @@ TEST_F(BatchProgressDialogTest, CompletionInsideStartOnTheUIThreadDoesNotBlock) 
 TEST_F(BatchProgressDialogTest, WithoutOperationReturnsFalseWithoutRunning) {
   MakeDialog(TRN::InterfaceRef<TRN::IBatchOperation>());
   EXPECT_FALSE(RunBatch());
-  ScriptedOperation* orphan = nullptr;
-  const auto orphanOperation = ScriptedOperation::Make("orphan", nullptr, &orphan);
-  std::thread([&] {
-    const Refusal refusal = RefuseSubOperation(*dialog_, orphanOperation, *orphan);
-    EXPECT_FALSE(refusal.result);
-    EXPECT_EQ(refusal.referencesAtReturn, 1u);
-  }).join();
-  EXPECT_EQ(orphan->Starts(), 0);
+  ExpectRefusedOnAWorker("orphan");
 }
 
 TEST_F(BatchProgressDialogTest, CancelWithoutOperationThrowsWithTheMutexReleased) {
@@ -301,14 +307,7 @@ TEST_F(BatchProgressDialogTest, CancelWhileAWorkerWaitsCancelsEachOnceAndRelease
   EXPECT_EQ(batch->Cancels(), 1);
   EXPECT_EQ(FrontWindow(), nullptr);
   // Cancelled is final: a later sub-operation is refused without being started.
-  ScriptedOperation* late = nullptr;
-  auto lateOperation = ScriptedOperation::Make("cancel-late", nullptr, &late);
-  std::thread([&] {
-    const Refusal refusal = RefuseSubOperation(*dialog_, lateOperation, *late);
-    EXPECT_FALSE(refusal.result);
-    EXPECT_EQ(refusal.referencesAtReturn, 1u);
-  }).join();
-  EXPECT_EQ(late->Starts(), 0);
+  ExpectRefusedOnAWorker("cancel-late");
 }
 
 // The last reference dropped while a worker waits: destruction releases the
