@@ -1,11 +1,19 @@
-#include <qelcore/filesupport/AtomicFile.h>
+#include <qelcore/filesupport/ReplaceFileContents.h>
 
 #include <qelcore/filesupport/FileException.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,6 +104,86 @@ TEST_F(AtomicFileTest, FailureLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(ReadFileBytes(home() / "target-is-folder/OZRPrefs.xml/inside"), "inner");
   EXPECT_EQ(ReadFileBytes(home() / "read-only-folder/OZRPrefs.xml"), "old content");
   EXPECT_FALSE(fs::exists(home() / "missing"));
+}
+
+// An unpaired surrogate has no form in the file system's names: the save is
+// refused with that reason, whether it is in the name or in the folder's, and
+// nothing under another name is made.
+TEST_F(AtomicFileTest, APathThatNamesNoFileIsRefusedAndNothingIsMade) {
+  fs::create_directory(home() / "folder");
+  for (const UString& path : {PathText(home() / "folder") + u"/OZRPrefs\xD800.xml",
+                              PathText(home() / "folder") + u"\xD800/OZRPrefs.xml"}) {
+    try {
+      ReplaceFileContents(File(path), "new content");
+      ADD_FAILURE() << "the replacement succeeded";
+    } catch (const file_exception& error) {
+      EXPECT_EQ(error.Path(), path);
+      EXPECT_EQ(error.Code(), std::errc::illegal_byte_sequence);
+    }
+  }
+  EXPECT_EQ(FolderEntries(home()), std::vector<std::string>{"folder"});
+  EXPECT_TRUE(fs::is_empty(home() / "folder"));
+}
+
+// A process killed in the middle of a save leaves the old or the new file and
+// nothing else: whatever a killed save leaves, the next save clears away.
+TEST_F(AtomicFileTest, SavesKilledAtRandomLeaveNoTemporaryBehind) {
+  const fs::path target = home() / "OZRPrefs.xml";
+  const std::string older(1 << 20, 'o');
+  const std::string newer(1 << 20, 'n');
+  WriteFileBytes(target, older);
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+  constexpr int kKills = 60;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (bool sync = false;; sync = !sync) ReplaceFileContents(File(PathText(target)), sync ? newer : older, sync);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string left = ReadFileBytes(target);
+    ASSERT_TRUE(left == older || left == newer) << "the target is whole after kill " << kill;
+  }
+
+  ReplaceFileContents(File(PathText(target)), "whole");
+  EXPECT_EQ(ReadFileBytes(target), "whole");
+  EXPECT_EQ(FolderEntries(home()), std::vector<std::string>{"OZRPrefs.xml"}) << "temporaries left behind";
+}
+
+// What a save takes for a killed save's leftover: a temporary of the same
+// target that no process holds. A temporary held by a living save, and
+// anything else, stays.
+TEST_F(AtomicFileTest, ASaveRemovesOnlyTheTemporariesThatNoProcessHolds) {
+  const fs::path target = home() / "OZRPrefs.xml";
+  WriteFileBytes(target, "old");
+  struct Entry {
+    const char* name;
+    bool removed;
+  } const entries[] = {
+      {".OZRPrefs.xml.k1LLed", true},    // left by a killed save
+      {".OZRPrefs.xml.Held42", false},   // held by a living save
+      {".OZRPrefs.xml.backup1", false},  // not the temporaries' form
+      {".OZRPrefs.xml.ab-12c", false},
+      {".Other.xml.k1LLed", false},      // another target's
+      {"OZRPrefs.xml.k1LLed", false},
+  };
+  for (const Entry& entry : entries) WriteFileBytes(home() / entry.name, "leftover");
+  fs::create_directory(home() / ".OZRPrefs.xml.Folder");
+  fs::create_symlink(home() / ".Other.xml.k1LLed", home() / ".OZRPrefs.xml.Linked");
+  const int held = ::open((home() / ".OZRPrefs.xml.Held42").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  ReplaceFileContents(File(PathText(target)), "new", false);
+  ::close(held);
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  for (const Entry& entry : entries) EXPECT_EQ(fs::exists(home() / entry.name), !entry.removed) << entry.name;
+  EXPECT_TRUE(fs::is_directory(home() / ".OZRPrefs.xml.Folder"));
+  EXPECT_TRUE(fs::is_symlink(home() / ".OZRPrefs.xml.Linked"));
 }
 
 }  // namespace

@@ -2,9 +2,17 @@
 
 #include <qelcore/filesupport/FileException.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +76,39 @@ TEST_F(ByteStreamTest, AppendKeepsContentAndReachesTheFileAtOnce) {
                                                   9));
 }
 
+TEST_F(ByteStreamTest, AppendingCreatesAMissingFileAndWritesAtTheEndWhereverItIs) {
+  OPlatformByteStream appending(File(PathText(LogPath())), OPlatformByteStream::kAppend);
+  EXPECT_EQ(ReadFileBytes(LogPath()), "") << "created empty";
+  // Another writer grows the file behind the appending stream's back.
+  auto other = Open();
+  Write(*other, "abc");
+  const auto bytes = [](std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); };
+  appending.WriteTogether(bytes("d"), bytes("ef"));
+  appending.SetPosition(0);
+  Write(appending, "g");
+  EXPECT_EQ(ReadFileBytes(LogPath()), "abcdefg");
+
+  // An existing file is kept, never emptied.
+  OPlatformByteStream again(File(PathText(LogPath())), OPlatformByteStream::kAppend);
+  again.WriteTogether(bytes(""), bytes("h"));
+  EXPECT_EQ(ReadFileBytes(LogPath()), "abcdefgh");
+}
+
+TEST_F(ByteStreamTest, ManyPiecesAreWrittenInOrderBeyondOneSystemCallsWorth) {
+  // More pieces than one system call takes, some of them empty.
+  std::string expected;
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < OPlatformByteStream::kMaxPiecesPerSystemWrite * 2 + 3; ++i) {
+    texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
+    expected += texts.back();
+  }
+  std::vector<std::span<const std::byte>> pieces;
+  for (const std::string& text : texts) pieces.push_back(std::as_bytes(std::span(text.data(), text.size())));
+  OPlatformByteStream appending(File(PathText(LogPath())), OPlatformByteStream::kAppend);
+  appending.WriteTogether(pieces);
+  EXPECT_EQ(ReadFileBytes(LogPath()), expected);
+}
+
 TEST_F(ByteStreamTest, PositionAndLength) {
   WriteFileBytes(LogPath(), "abcdef");
   auto stream = Open();
@@ -109,6 +150,12 @@ TEST_F(ByteStreamTest, OpeningIsRefusedWithTheReason) {
   WriteFileBytes(home() / "read-only", "keep");
   fs::permissions(home() / "read-only", fs::perms::owner_read);
   WriteFileBytes(home() / "writable", "keep");
+  // A FIFO without a reader fails the open at once; with one it opens, and is
+  // then refused as no regular file.
+  ASSERT_EQ(::mkfifo((home() / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((home() / "read-fifo").c_str(), 0600), 0);
+  const int reader = ::open((home() / "read-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   struct Case {
     const char* name;
     fs::path path;
@@ -121,6 +168,17 @@ TEST_F(ByteStreamTest, OpeningIsRefusedWithTheReason) {
       {"folder", home() / "folder", OPlatformByteStream::kWriteExisting, std::errc::is_a_directory, false},
       {"read-only file", home() / "read-only", OPlatformByteStream::kWriteExisting, std::errc::permission_denied, true},
       {"unknown flags", home() / "writable", 0, std::errc::invalid_argument, false},
+      {"FIFO without reader", home() / "fifo", OPlatformByteStream::kWriteExisting,
+       std::errc::no_such_device_or_address, false},
+      {"FIFO without reader, appending", home() / "fifo", OPlatformByteStream::kAppend,
+       std::errc::no_such_device_or_address, false},
+      {"FIFO with a reader", home() / "read-fifo", OPlatformByteStream::kWriteExisting, std::errc::invalid_argument,
+       false},
+      {"FIFO with a reader, appending", home() / "read-fifo", OPlatformByteStream::kAppend, std::errc::invalid_argument,
+       false},
+      {"folder, appending", home() / "folder", OPlatformByteStream::kAppend, std::errc::is_a_directory, false},
+      {"missing folder, appending", home() / "missing" / "log.txt", OPlatformByteStream::kAppend,
+       std::errc::no_such_file_or_directory, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,9 +191,35 @@ TEST_F(ByteStreamTest, OpeningIsRefusedWithTheReason) {
       EXPECT_EQ(error.Code(), c.reason);
     }
   }
+  ::close(reader);
   EXPECT_FALSE(fs::exists(home() / "missing")) << "opening created the file";
   EXPECT_EQ(ReadFileBytes(home() / "read-only"), "keep");
   EXPECT_EQ(ReadFileBytes(home() / "writable"), "keep");
+}
+
+// An unpaired surrogate has no form in the file system's names: the stream
+// refuses it with that reason, and no file under another name is made.
+TEST_F(ByteStreamTest, APathThatNamesNoFileIsRefusedAndNothingIsMade) {
+  const File file(PathText(home()) + u"/log\xD800.txt");
+  for (const int flags : {OPlatformByteStream::kWriteExisting, OPlatformByteStream::kAppend}) {
+    SCOPED_TRACE(flags);
+    for (const bool converted : {false, true}) {
+      SCOPED_TRACE(converted ? "name converted beforehand" : "file alone");
+      try {
+        if (converted) {
+          const UTF8String openName = OPlatformByteStream::OpenName(file);
+          OPlatformByteStream stream(file, openName, flags);
+        } else {
+          OPlatformByteStream stream(file, flags);
+        }
+        ADD_FAILURE() << "the stream opened";
+      } catch (const file_exception& error) {
+        EXPECT_EQ(error.Path(), file.FullPath());
+        EXPECT_EQ(error.Code(), std::errc::illegal_byte_sequence);
+      }
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(home()));
 }
 
 }  // namespace

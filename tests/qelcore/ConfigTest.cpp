@@ -1,6 +1,8 @@
 #include <qelcore/config/Config.h>
 #include <qelcore/utility/Unicode.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,11 +28,19 @@ TEST(ConfigTest, EachValueIsEmptyUntilSetAndKeptApart) {
       {"build number", SetClientBuildNumber, GetClientBuildNumber},
       {"patch number", SetClientPatchNumber, GetClientPatchNumber},
   };
-  for (const Field& field : fields) {
-    SCOPED_TRACE(field.name);
-    EXPECT_TRUE(field.get().empty());
-  }
-  EXPECT_TRUE(GetSuiteClientVersion_NumberOnly().empty());
+  // Empty until set: checked in a process of its own (this program started
+  // again for this test only), since other tests of this process set values.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string set;
+        for (const Field& field : fields)
+          if (!field.get().empty()) set += std::string(" ") + field.name;
+        if (!GetSuiteClientVersion_NumberOnly().empty()) set += " suite version";
+        std::fprintf(stderr, "set:%s\n", set.empty() ? " none" : set.c_str());
+        std::exit(set.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "set: none");
 
   for (const Field& field : fields) field.set(utility::UTF8ToUTF16(field.name));
   for (const Field& field : fields) {

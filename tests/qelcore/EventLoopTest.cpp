@@ -1,8 +1,14 @@
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -12,6 +18,7 @@
 
 #include <qelcore/Error.h>
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
+#include <qelcore/threads/EventSource.h>
 #include <qelcore/threads/MainThread.h>
 #include <qelcore/threads/ThreadID.h>
 
@@ -41,9 +48,18 @@ TEST(ThreadIDTest, NamesTheKernelThreadAndDiffersBetweenThreads) {
   EXPECT_EQ(here, GetCurrentThreadID());
 }
 
+// Checked in a process of its own (this program started again for this test
+// only), since other tests of this process register main threads.
 TEST(MainThreadTest, NoMainThreadBeforeRegistration) {
-  EXPECT_FALSE(CurrentThreadIsMainThread());
-  EXPECT_FALSE(GetMainThreadExecutor());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool isMain = CurrentThreadIsMainThread();
+        const bool hasExecutor = static_cast<bool>(GetMainThreadExecutor());
+        std::fprintf(stderr, "main thread %d, executor %d\n", isMain, hasExecutor);
+        std::exit(!isMain && !hasExecutor ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "main thread 0, executor 0");
 }
 
 TEST(MainThreadTest, RegistrationMakesTheCallerMainAndIsHeldWeakly) {
@@ -222,6 +238,119 @@ TEST(AsyncEventLoopAdaptorTest, DestructionDropsQueuedTasksUnrun) {
   loop.reset();
   EXPECT_TRUE(watch.expired());
   EXPECT_FALSE(ran);
+}
+
+// An event source of its own: events added from any thread, dispatched by
+// Serve; it records how often the loop blocked in it.
+class QueueSource : public qelcore::threads::EventSource {
+ public:
+  void Add(std::function<void()> event) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+  }
+  void Serve(int timeoutMs) override {
+    std::deque<std::function<void()>> ready;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      const auto news = [this] { return !events_.empty() || interrupted_; };
+      if (timeoutMs != 0 && !news()) {
+        ++blockingServes_;
+        if (timeoutMs < 0)
+          changed_.wait(lock, news);
+        else
+          changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), news);
+      }
+      interrupted_ = false;
+      ready.swap(events_);
+    }
+    for (auto& event : ready) event();
+  }
+  void Interrupt() noexcept override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      interrupted_ = true;
+    }
+    changed_.notify_all();
+  }
+  int BlockingServes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return blockingServes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> events_;
+  bool interrupted_ = false;
+  int blockingServes_ = 0;
+};
+
+TEST(AsyncEventLoopAdaptorTest, AnEventSourceIsServedAndPostsInterruptItsWait) {
+  auto loop = RegisterCurrentThreadAsMainThread();
+  QueueSource source;
+  loop->SetEventSource(&source);
+  const std::uint32_t mainThread = GetCurrentThreadID();
+
+  // Work of either kind, from another thread, reaches a loop that waits in the source.
+  std::atomic<bool> sourceEventRan{false};
+  std::jthread fromSource([&] {
+    ozr::testing::WaitUntilThreadSleeps(mainThread);
+    source.Add([&] { sourceEventRan = true; });
+  });
+  EXPECT_TRUE(loop->RunUntil([&] { return sourceEventRan.load(); }, kPatienceMs));
+  fromSource.join();
+
+  std::string log;
+  std::jthread poster([&] {
+    ozr::testing::WaitUntilThreadSleeps(mainThread);
+    loop->Post([&] { log += 'A'; });
+    loop->Post([&] { log += 'B'; });
+  });
+  EXPECT_TRUE(loop->RunUntil([&] { return log.size() == 2; }, kPatienceMs));
+  poster.join();
+  EXPECT_EQ(log, "AB");
+  EXPECT_GE(source.BlockingServes(), 2);
+
+  std::atomic<bool> woken{false};
+  std::jthread waker([&] {
+    ozr::testing::WaitUntilThreadSleeps(mainThread);
+    woken = true;
+    loop->Wake();
+  });
+  EXPECT_TRUE(loop->RunUntil([&] { return woken.load(); }, kPatienceMs));
+  waker.join();
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(loop->RunUntil([] { return false; }, 30));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+
+  // Without the source the loop waits on its own queue again.
+  loop->SetEventSource(nullptr);
+  const int servesBefore = source.BlockingServes();
+  bool done = false;
+  std::jthread last([&] { loop->Post([&] { done = true; }); });
+  EXPECT_TRUE(loop->RunUntil([&] { return done; }, kPatienceMs));
+  EXPECT_EQ(source.BlockingServes(), servesBefore);
+}
+
+TEST(AsyncEventLoopAdaptorTest, AStreamOfTasksDoesNotStarveTheEventSource) {
+  auto loop = RegisterCurrentThreadAsMainThread();
+  QueueSource source;
+  loop->SetEventSource(&source);
+  bool sourceEventRan = false;
+  std::function<void()> again = [&] { loop->Post(again); };
+  loop->Post(again);
+  source.Add([&] { sourceEventRan = true; });
+  EXPECT_TRUE(loop->RunUntil([&] { return sourceEventRan; }, kPatienceMs));
+
+  bool pendingSourceEvent = false;
+  source.Add([&] { pendingSourceEvent = true; });
+  loop->RunPending();
+  EXPECT_TRUE(pendingSourceEvent);
+  loop->SetEventSource(nullptr);
 }
 
 }  // namespace

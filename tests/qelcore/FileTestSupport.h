@@ -8,12 +8,13 @@
 #include <vector>
 
 #include <qelcore/UString.h>
+#include <qelcore/filesupport/NativePath.h>
 #include <qelcore/utility/Unicode.h>
 
 namespace qelcore::filesupport::testing {
 
 // A test folder path as the file classes take it.
-inline UString PathText(const std::filesystem::path& path) { return utility::UTF8ToUTF16(path.string()); }
+inline UString PathText(const std::filesystem::path& path) { return PathFromNativeBytes(path.native()); }
 
 // The names in a folder, sorted.
 inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {

@@ -64,6 +64,23 @@ TEST_F(FolderPlacementTest, PrefDirFollowsConfigHomeAndIdentity) {
   }
 }
 
+// A home or config folder whose name is not UTF-8 is the folder of that name,
+// not one with U+FFFD in its place.
+TEST_F(FolderPlacementTest, FoldersFromTheEnvironmentKeepNamesThatAreNotUtf8) {
+  config::SetCompanyName(u"Velmora");
+  config::SetClientName(u"Ozrin");
+  config::SetClientInternalVersion(u"11.0");
+  const fs::path configHome = home() / "caf\xE9";
+  ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+  Dir::PrefDir().Create();
+  EXPECT_TRUE(fs::is_directory(configHome / "Velmora/Ozrin/11.0"));
+  ::unsetenv("XDG_CONFIG_HOME");
+  const fs::path userHome = home() / "h\xFF";
+  fs::create_directory(userHome);
+  ::setenv("HOME", userHome.c_str(), 1);
+  EXPECT_EQ(Dir::UserDocsDir().FullPath(), PathText(userHome / "Documents"));
+}
+
 TEST_F(FolderPlacementTest, PrefDirLeavesOutIdentityPartsNotSet) {
   config::SetCompanyName(u"");
   config::SetClientName(u"");

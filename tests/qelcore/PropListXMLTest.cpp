@@ -214,6 +214,9 @@ TEST_F(PropListXMLTest, ReaderAcceptsOtherSpellingsOfTheSameForm) {
   empties.AddPropList("l");
   PropList lastWins;
   lastWins.SetBool("k", false);
+  PropList besideMarkup;
+  besideMarkup.SetUTF8String(" k ", " a  b ");
+  besideMarkup.SetString("u", u"  ");
   const Case cases[] = {
       {"double quotes, no declaration, LF line ends",
        "<prop.map version=\"4\">\n <prop.list>\n  <prop.pair>\n   <key>n</key>\n   <int type=\"signed\" "
@@ -224,12 +227,24 @@ TEST_F(PropListXMLTest, ReaderAcceptsOtherSpellingsOfTheSameForm) {
        "<!-- c -->" +
            Pair("n", "<int size='32' type='signed'>5</int>") + "</prop.list></prop.map>",
        number},
+      {"a full XML declaration in other cases and quotes",
+       "<?xml version=\"1.0\" encoding=\"utf-8\" standalone='yes' ?>\n<prop.map version='4'><prop.list>" +
+           Pair("n", "<int type='signed' size='32'>5</int>") + "</prop.list></prop.map>",
+       number},
+      {"an ampersand in a comment and a processing instruction around the root element",
+       "<!-- & --><?pi &amp?>\n<prop.map version='4'><prop.list>" + Pair("n", "<int type='signed' size='32'>5</int>") +
+           "</prop.list></prop.map>\n<!-- & --><?pi &?>\n",
+       number},
       {"white space only value", Document(Pair("s", "<string>  </string>")), spaces},
       {"text in pieces", Document(Pair("u", "<ustring>a&lt;<![CDATA[b>]]>c</ustring>")), joined},
       {"empty elements spelled out",
        Document(Pair("s", "<string/>") + Pair("t", "<true></true>") + Pair("l", "<prop.list>\r\n</prop.list>")),
        empties},
       {"the same key twice", Document(Pair("k", "<true/>") + Pair("k", "<false/>")), lastWins},
+      {"white space beside a comment, a processing instruction and a CDATA section in a text",
+       Document(Pair(" <!-- c -->k<?pi x?> ", "<string> <![CDATA[a]]> <!-- c --> <![CDATA[b]]> </string>") +
+                Pair("u", "<ustring> <!-- c --> </ustring>")),
+       besideMarkup},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,7 +269,30 @@ TEST_F(PropListXMLTest, MalformedDocumentsAreRejectedAndLeaveTheListAsItWas) {
       {"two roots", Document("") + "<prop.map version='4'><prop.list/></prop.map>"},
       {"text after the root element", Document("") + "junk"},
       {"text before the root element", "junk" + Document("")},
+      {"one character after the root element", Document("") + "x"},
+      {"one character right after the root's end tag", "<prop.map version='4'><prop.list/></prop.map>x"},
+      {"a lone '>' after the root element", Document("") + ">"},
+      {"a CDATA section after the root element", Document("") + "<![CDATA[ ]]>"},
+      {"a reference to white space after the root element", Document("") + "&#32;"},
+      {"a reference to white space before the root element", "&#x9;<prop.map version='4'><prop.list/></prop.map>"},
+      {"an empty CDATA section before the root element", "<![CDATA[]]>" + Document("")},
+      {"an XML declaration after white space", " " + Document("")},
+      {"an XML declaration in the root element", "<prop.map version='4'><?xml version='1.0'?><prop.list/></prop.map>"},
+      {"an XML declaration after the root element", Document("") + "<?xml version='1.0'?>"},
+      {"two XML declarations", "<?xml version='1.0'?>" + Document("")},
+      {"an XML declaration in capitals", "<?XML version='1.0'?><prop.map version='4'><prop.list/></prop.map>"},
+      {"an XML declaration without a version", "<?xml encoding='UTF-8'?><prop.map version='4'><prop.list/></prop.map>"},
+      {"an XML declaration of version 2.0", "<?xml version='2.0'?><prop.map version='4'><prop.list/></prop.map>"},
+      {"an XML declaration naming an encoding other than UTF-8",
+       "<?xml version='1.0' encoding='ISO-8859-1'?><prop.map version='4'><prop.list>" +
+           Pair("k", "<string>\xC3\xA9</string>") + "</prop.list></prop.map>"},
+      {"an XML declaration with an unknown attribute",
+       "<?xml version='1.0' format='4'?><prop.map version='4'><prop.list/></prop.map>"},
       {"no version", "<prop.map><prop.list/></prop.map>"},
+      {"the version twice", "<prop.map version='4' version='4'><prop.list/></prop.map>"},
+      {"an int's type twice", Document(Pair("k", "<int type='signed' size='32' type='unsigned'>1</int>"))},
+      {"an attribute twice on a key", Document("<prop.pair><key a='1' a='2'>k</key><true/></prop.pair>")},
+      {"an attribute twice on a nested list", Document(Pair("k", "<prop.list a='1' a='1'/>"))},
       {"wrong version", "<prop.map version='3'><prop.list/></prop.map>"},
       {"no top-level list", "<prop.map version='4'></prop.map>"},
       {"two top-level lists", "<prop.map version='4'><prop.list/><prop.list/></prop.map>"},
@@ -274,6 +312,8 @@ TEST_F(PropListXMLTest, MalformedDocumentsAreRejectedAndLeaveTheListAsItWas) {
       {"unsigned int too large", Document(Pair("k", "<int type='unsigned' size='32'>4294967296</int>"))},
       {"int with trailing text", Document(Pair("k", "<int type='signed' size='32'>12x</int>"))},
       {"int with leading space", Document(Pair("k", "<int type='signed' size='32'> 12</int>"))},
+      {"int with leading space before a comment",
+       Document(Pair("k", "<int type='signed' size='32'> <!-- c -->12</int>"))},
       {"empty int", Document(Pair("k", "<int type='signed' size='32'></int>"))},
       {"int without a type", Document(Pair("k", "<int size='32'>1</int>"))},
       {"int of unknown type", Document(Pair("k", "<int type='long' size='32'>1</int>"))},
@@ -324,6 +364,39 @@ TEST_F(PropListXMLTest, ErrorsNameTheFileAndTheFault) {
     EXPECT_NE(message.find(PathOf("bad.xml").string()), std::string::npos) << message;
     EXPECT_NE(message.find("\"x\" is not a signed 32-bit int"), std::string::npos) << message;
   }
+}
+
+// A document of several megabytes, which the reader takes apart as it goes,
+// reads to the list it was written from; a fault near its end is found and
+// placed as in a small document.
+TEST_F(PropListXMLTest, ALargeDocumentReadsWholeAndPlacesItsFaults) {
+  // Few entries with long texts, so that the document is large and quick to build.
+  PropList large;
+  for (int group = 0; group < 20; ++group) {
+    PropList* settings = large.AddPropList("Group" + std::to_string(group));
+    for (int i = 0; i < 100; ++i) {
+      const std::string n = std::to_string(i);
+      settings->SetInt("Offset" + n, -i);
+      settings->SetUTF8String("Notes" + n, std::string(4500, static_cast<char>('a' + i % 26)));
+    }
+  }
+  const std::string document = WritePropList(large);
+  ASSERT_GT(document.size(), 8u << 20);
+  EXPECT_EQ(SaveAndLoad(large), large);
+
+  const std::string faulty = document.substr(0, document.rfind("</prop.list>", document.rfind("</prop.list>") - 1)) +
+                             Pair("Last", "<int type='signed' size='32'>x</int>") + "</prop.list></prop.pair>" +
+                             "</prop.list></prop.map>\r\n";
+  const std::string expected =
+      "\"x\" is not a signed 32-bit int at byte " + std::to_string(faulty.rfind("<int") + 1);
+  PropList list;
+  try {
+    LoadPropListFromBuffer(faulty, list);
+    FAIL() << "no exception";
+  } catch (const proplist_exception& error) {
+    EXPECT_NE(std::string(error.what()).find(expected), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(list.IsEmpty());
 }
 
 TEST_F(PropListXMLTest, NestingUpToTheLimitIsReadAndWritten) {

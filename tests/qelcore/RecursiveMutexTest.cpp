@@ -8,10 +8,12 @@
 #include <boost/thread/locks.hpp>
 
 #include <qelcore/threads/RecursiveMutex.h>
+#include <qelcore/threads/RecursiveMutexCondition.h>
 
 namespace {
 
 using qelcore::threads::RecursiveMutex;
+using qelcore::threads::RecursiveMutexCondition;
 
 // Whether another thread could take the mutex right now (it lets go at once).
 bool OtherThreadCanLock(RecursiveMutex& mutex) {
@@ -90,6 +92,31 @@ TEST(RecursiveMutexTest, ExcludesOtherThreadsWithEveryLockingStyle) {
   EXPECT_EQ(counter, long{kThreads} * kRounds);
   EXPECT_FALSE(overlapped);
   EXPECT_EQ(mutex.HolderLabel(), nullptr);
+}
+
+// A waiter lets the mutex go while it waits, so the workers it waits for can
+// take it, and holds it again, under its own label, once they are done.
+TEST(RecursiveMutexConditionTest, WaiterReleasesTheMutexUntilTheWorkersAreDone) {
+  RecursiveMutex mutex;
+  RecursiveMutexCondition workerLeft;
+  constexpr int kWorkers = 3;
+  int workersInside = kWorkers;  // guarded by mutex
+  mutex.Lock("waiter");
+  std::vector<std::thread> workers;
+  for (int i = 0; i < kWorkers; ++i) {
+    workers.emplace_back([&] {
+      std::lock_guard lock(mutex);
+      --workersInside;
+      workerLeft.NotifyAll();
+    });
+  }
+  workerLeft.Wait(mutex, [&] { return workersInside == 0; });
+  EXPECT_EQ(workersInside, 0);
+  EXPECT_STREQ(mutex.HolderLabel(), "waiter");
+  EXPECT_FALSE(OtherThreadCanLock(mutex));
+  mutex.Unlock();
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_TRUE(OtherThreadCanLock(mutex));
 }
 
 }  // namespace

@@ -37,9 +37,16 @@ class RecordingLogger : public UsageLogger {
   std::vector<boost::shared_ptr<Event>> events;
 };
 
-TEST(UsageLoggerTest, EmptyUntilAHostInstallsOne) { EXPECT_FALSE(UsageLogger::Get()); }
+// The logger is the process's: each test takes out the one it installed, so
+// the next test finds none installed.
+class UsageLoggerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { UsageLogger::Set(nullptr); }
+};
 
-TEST(UsageLoggerTest, InstalledLoggerMakesTheEventsAndCanBeRemoved) {
+TEST_F(UsageLoggerTest, EmptyUntilAHostInstallsOne) { EXPECT_FALSE(UsageLogger::Get()); }
+
+TEST_F(UsageLoggerTest, InstalledLoggerMakesTheEventsAndCanBeRemoved) {
   auto logger = boost::make_shared<RecordingLogger>();
   UsageLogger::Set(logger);
   ASSERT_EQ(UsageLogger::Get().get(), logger.get());
@@ -56,7 +63,7 @@ TEST(UsageLoggerTest, InstalledLoggerMakesTheEventsAndCanBeRemoved) {
 
 // A logger's destructor may itself ask for the logger: the registry lets go of
 // the old one outside its lock.
-TEST(UsageLoggerTest, ReplacedLoggerIsReleasedOutsideTheRegistryLock) {
+TEST_F(UsageLoggerTest, ReplacedLoggerIsReleasedOutsideTheRegistryLock) {
   struct AskingLogger : RecordingLogger {
     explicit AskingLogger(bool* sawReplacement) : sawReplacement(sawReplacement) {}
     ~AskingLogger() override { *sawReplacement = UsageLogger::Get() != nullptr; }

@@ -1,20 +1,16 @@
 #include <qelcore/config/UsageLogger.h>
 
-#include <mutex>
 #include <utility>
+
+#include <qelcore/utility/ServiceSlot.h>
 
 namespace qelcore::config {
 namespace {
 
-struct InstalledLogger {
-  std::mutex mutex;
-  boost::shared_ptr<UsageLogger> logger;  // guarded by mutex
-};
-
-// Never destroyed, so that code running at exit may still ask.
-InstalledLogger& Installed() {
-  static InstalledLogger* const installed = new InstalledLogger();
-  return *installed;
+// Empty until the host installs a logger.
+utility::ServiceSlot<UsageLogger, boost::shared_ptr>& LoggerSlot() {
+  static utility::ServiceSlot<UsageLogger, boost::shared_ptr> slot;
+  return slot;
 }
 
 }  // namespace
@@ -22,20 +18,8 @@ InstalledLogger& Installed() {
 UsageEvent::~UsageEvent() = default;
 UsageLogger::~UsageLogger() = default;
 
-boost::shared_ptr<UsageLogger> UsageLogger::Get() {
-  InstalledLogger& installed = Installed();
-  std::lock_guard<std::mutex> lock(installed.mutex);
-  return installed.logger;
-}
+boost::shared_ptr<UsageLogger> UsageLogger::Get() { return LoggerSlot().Get(); }
 
-void UsageLogger::Set(boost::shared_ptr<UsageLogger> logger) {
-  InstalledLogger& installed = Installed();
-  boost::shared_ptr<UsageLogger> previous;
-  {
-    std::lock_guard<std::mutex> lock(installed.mutex);
-    previous = std::exchange(installed.logger, std::move(logger));
-  }
-  // `previous` goes here, outside the lock, so that its destructor may call Get or Set.
-}
+void UsageLogger::Set(boost::shared_ptr<UsageLogger> logger) { LoggerSlot().Set(std::move(logger)); }
 
 }  // namespace qelcore::config

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include <qelcore/utility/ServiceSlot.h>
+
 namespace qelcore::debug {
 namespace {
 
@@ -24,14 +26,21 @@ void WriteToStandardError(std::string_view line) {
 struct TraceSettings {
   std::atomic<std::int32_t> changeCount{0};
   std::shared_mutex mutex;
-  std::map<std::string, int, std::less<>> levels;                                   // guarded by mutex
-  std::shared_ptr<const Sink> sink = std::make_shared<Sink>(WriteToStandardError);  // guarded by mutex
+  std::map<std::string, int, std::less<>> levels;  // guarded by mutex
 };
 
 // Never destroyed, so that code running at exit may still trace.
 TraceSettings& Settings() {
   static TraceSettings* const settings = new TraceSettings();
   return *settings;
+}
+
+// The sink the host installed; empty until then (and again once it installs
+// an empty function): the default sink is made then.
+utility::ServiceSlot<const Sink, std::shared_ptr>& SinkSlot() {
+  static utility::ServiceSlot<const Sink, std::shared_ptr> slot(
+      []() -> std::shared_ptr<const Sink> { return std::make_shared<const Sink>(WriteToStandardError); });
+  return slot;
 }
 
 }  // namespace
@@ -49,12 +58,7 @@ bool TraceEnabled(const char* category, int level, bool useCatchAll) {
 }
 
 void Trace(std::string_view line) {
-  std::shared_ptr<const Sink> sink;
-  {
-    TraceSettings& settings = Settings();
-    std::shared_lock<std::shared_mutex> lock(settings.mutex);
-    sink = settings.sink;
-  }
+  const std::shared_ptr<const Sink> sink = SinkSlot().Get();
   (*sink)(line);
 }
 
@@ -71,11 +75,6 @@ void SetTraceLevel(std::string_view category, int level) {
   settings.changeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void SetTraceSink(Sink sink) {
-  auto installed = std::make_shared<const Sink>(sink ? std::move(sink) : Sink(WriteToStandardError));
-  TraceSettings& settings = Settings();
-  std::unique_lock<std::shared_mutex> lock(settings.mutex);
-  settings.sink = std::move(installed);
-}
+void SetTraceSink(Sink sink) { SinkSlot().Set(sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr); }
 
 }  // namespace qelcore::debug

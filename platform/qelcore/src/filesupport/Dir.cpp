@@ -5,6 +5,7 @@
 #include <qelcore/config/Config.h>
 #include <qelcore/filesupport/File.h>
 #include <qelcore/filesupport/FileException.h>
+#include <qelcore/os/Files.h>
 
 #include "filesupport/PathJoin.h"
 #include "filesupport/PlatformFileSystem.h"
@@ -50,7 +51,7 @@ Dir::Dir(const UString& path) : path_(WithoutTrailingSeparators(path)) {}
 
 Dir::Dir(const Dir& parent, const UString& name) : path_(WithoutTrailingSeparators(JoinPath(parent.path_, name))) {}
 
-bool Dir::Exists() const { return platform::GetPathKind(path_) == platform::PathKind::kDirectory; }
+bool Dir::Exists() const { return os::GetPathKind(path_) == os::PathKind::kDirectory; }
 
 void Dir::Create() const {
   constexpr std::string_view kAction = "cannot create folder";
@@ -61,13 +62,13 @@ void Dir::Create() const {
 void Dir::Delete() const {
   constexpr std::string_view kAction = "cannot delete folder";
   RequirePath(path_, kAction);
-  switch (platform::GetPathKind(path_)) {
-    case platform::PathKind::kMissing:
+  switch (os::GetPathKind(path_)) {
+    case os::PathKind::kMissing:
       return;
-    case platform::PathKind::kDirectory:
+    case os::PathKind::kDirectory:
       break;
-    case platform::PathKind::kFile:
-    case platform::PathKind::kOther:
+    case os::PathKind::kFile:
+    case os::PathKind::kOther:
       throw dir_exception(kAction, path_, std::make_error_code(std::errc::not_a_directory));
   }
   if (const std::error_code error = platform::RemoveDirectoryTree(path_)) throw dir_exception(kAction, path_, error);
@@ -82,8 +83,9 @@ Dir Dir::UserDocsDir() {
   if (std::optional<UString> documents = AbsolutePathFromEnvironment("XDG_DOCUMENTS_DIR")) return Dir(*documents);
   const UString home = HomeDirectory();
   const File userDirs(ConfigHome(), u"user-dirs.dirs");
-  if (std::optional<std::string> text = platform::ReadFileText(userDirs.FullPath())) {
-    if (std::optional<UString> documents = FindUserDirEntry(*text, "XDG_DOCUMENTS_DIR", home)) return Dir(*documents);
+  if (os::FileBytes text; !os::ReadWholeFile(userDirs.FullPath(), text)) {
+    if (std::optional<UString> documents = FindUserDirEntry(text.View(), "XDG_DOCUMENTS_DIR", home))
+      return Dir(*documents);
   }
   return Dir(Dir(home), u"Documents");
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-// The operating-system side of files and folders. Each function is a thin
-// wrapper over the platform's calls; a port to another system replaces the
-// file that defines them (posix/PlatformFileSystem.cpp here).
+// The operating-system side of files and folders beyond the calls of
+// qelcore/os/Files.h. Each function is a thin wrapper over the platform's
+// calls; a port to another system replaces the file that defines them
+// (posix/PlatformFileSystem.cpp here).
 
 #include <optional>
-#include <string>
 #include <system_error>
 
 #include <qelcore/UString.h>
@@ -13,12 +13,6 @@
 namespace qelcore::filesupport::platform {
 
 inline constexpr char16_t kPathSeparator = u'/';
-
-enum class PathKind { kMissing, kFile, kDirectory, kOther };
-
-// What the path names, following symbolic links. A path that cannot be
-// examined (a dangling link, no search permission) counts as missing.
-PathKind GetPathKind(const UString& path);
 
 // Each returns the operating system's error, or an empty code on success.
 std::error_code CreateEmptyFile(const UString& path, bool exclusive);
@@ -30,11 +24,11 @@ std::error_code CreateDirectories(const UString& path);
 // Removes the folder and everything in it without following symbolic links.
 std::error_code RemoveDirectoryTree(const UString& path);
 
-// The value of an environment variable, or nothing when it is unset or empty.
+// The value of an environment variable that names a path (NativePath.h), or
+// nothing when it is unset or empty.
 std::optional<UString> GetEnvironmentValue(const char* name);
-// The user's home folder from the account database, for when HOME is unset.
+// The user's home folder from the account database, for when HOME is unset
+// (a path, as NativePath.h says).
 std::optional<UString> GetAccountHomeDirectory();
-// The whole content of a small file, or nothing when it cannot be read.
-std::optional<std::string> ReadFileText(const UString& path);
 
 }  // namespace qelcore::filesupport::platform

@@ -2,64 +2,49 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include <qelcore/utility/Unicode.h>
-
-#include "posix/PosixFiles.h"
+#include <qelcore/filesupport/NativePath.h>
+#include <qelcore/os/Files.h>
 
 namespace qelcore::filesupport::platform {
 
-using posix::LastError;
-using posix::NativePath;
-
-PathKind GetPathKind(const UString& path) {
-  struct stat info {};
-  if (::stat(NativePath(path).c_str(), &info) != 0) return PathKind::kMissing;
-  if (S_ISREG(info.st_mode)) return PathKind::kFile;
-  if (S_ISDIR(info.st_mode)) return PathKind::kDirectory;
-  return PathKind::kOther;
-}
-
 std::error_code CreateEmptyFile(const UString& path, bool exclusive) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-  int descriptor;
-  do {
-    descriptor = ::open(NativePath(path).c_str(), flags, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return LastError();
-  ::close(descriptor);
-  return {};
+  // O_NONBLOCK: a FIFO in the way fails at once instead of waiting for a reader.
+  const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC);
+  std::error_code error;
+  os::OpenFile(path, flags, 0666, error);
+  return error;
 }
 
 std::error_code RemoveFile(const UString& path) {
-  if (::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT) return LastError();
-  return {};
+  std::error_code error;
+  const std::optional<UTF8String> native = os::NativeName(path, error);
+  if (!native) return error;
+  error = os::RemoveNativeName(native->c_str());
+  return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
 }
 
 std::error_code CreateDirectories(const UString& path) {
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(NativePath(path).c_str()), error);
-  return error;
+  bool made = false;
+  return os::MakeFolders(path, made);
 }
 
 std::error_code RemoveDirectoryTree(const UString& path) {
   std::error_code error;
-  std::filesystem::remove_all(std::filesystem::path(NativePath(path).c_str()), error);
+  if (const std::optional<UTF8String> native = os::NativeName(path, error))
+    std::filesystem::remove_all(std::filesystem::path(native->c_str()), error);
   return error;
 }
 
 std::optional<UString> GetEnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
-  return utility::UTF8ToUTF16(value);
+  return PathFromNativeBytes(value);
 }
 
 std::optional<UString> GetAccountHomeDirectory() {
@@ -70,16 +55,7 @@ std::optional<UString> GetAccountHomeDirectory() {
   if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
       found->pw_dir == nullptr || *found->pw_dir == '\0')
     return std::nullopt;
-  return utility::UTF8ToUTF16(found->pw_dir);
-}
-
-std::optional<std::string> ReadFileText(const UString& path) {
-  std::ifstream stream(NativePath(path).c_str(), std::ios::binary);
-  if (!stream) return std::nullopt;
-  std::ostringstream text;
-  text << stream.rdbuf();
-  if (stream.bad()) return std::nullopt;
-  return std::move(text).str();
+  return PathFromNativeBytes(found->pw_dir);
 }
 
 }  // namespace qelcore::filesupport::platform

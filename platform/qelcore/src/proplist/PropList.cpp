@@ -17,8 +17,6 @@ ChildList& ChildList::operator=(const ChildList& other) {
 ChildList& ChildList::operator=(ChildList&& other) noexcept = default;
 ChildList::~ChildList() = default;
 
-namespace {
-
 bool ValuesEqual(const PropList::Value& a, const PropList::Value& b) {
   if (a.index() != b.index()) return false;
   return std::visit(
@@ -35,8 +33,6 @@ bool ValuesEqual(const PropList::Value& a, const PropList::Value& b) {
       },
       a);
 }
-
-}  // namespace
 
 PropList::PropList() = default;
 PropList::PropList(const PropList& other) = default;
@@ -97,40 +93,27 @@ const T* PropList::Find(std::string_view key) const {
   return value ? std::get_if<T>(value) : nullptr;
 }
 
-bool PropList::GetInt(const std::string& key, int& value) const {
-  const int* stored = Find<int>(key);
+namespace {
+
+// Copies what a getter found into `value`; leaves `value` as it was when the
+// key holds no value of that type.
+template <class T>
+bool CopyFound(const T* stored, T& value) {
   if (stored) value = *stored;
   return stored != nullptr;
 }
 
+}  // namespace
+
+bool PropList::GetInt(const std::string& key, int& value) const { return CopyFound(Find<int>(key), value); }
 bool PropList::GetUInt(const std::string& key, unsigned int& value) const {
-  const unsigned int* stored = Find<unsigned int>(key);
-  if (stored) value = *stored;
-  return stored != nullptr;
+  return CopyFound(Find<unsigned int>(key), value);
 }
-
-bool PropList::GetBool(const std::string& key, bool& value) const {
-  const bool* stored = Find<bool>(key);
-  if (stored) value = *stored;
-  return stored != nullptr;
-}
-
-bool PropList::GetString(const std::string& key, UString& value) const {
-  const UString* stored = Find<UString>(key);
-  if (stored) value = *stored;
-  return stored != nullptr;
-}
-
-bool PropList::GetDouble(const std::string& key, double& value) const {
-  const double* stored = Find<double>(key);
-  if (stored) value = *stored;
-  return stored != nullptr;
-}
-
+bool PropList::GetBool(const std::string& key, bool& value) const { return CopyFound(Find<bool>(key), value); }
+bool PropList::GetString(const std::string& key, UString& value) const { return CopyFound(Find<UString>(key), value); }
+bool PropList::GetDouble(const std::string& key, double& value) const { return CopyFound(Find<double>(key), value); }
 bool PropList::GetUTF8String(const std::string& key, UTF8String& value) const {
-  const UTF8String* stored = Find<UTF8String>(key);
-  if (stored) value = *stored;
-  return stored != nullptr;
+  return CopyFound(Find<UTF8String>(key), value);
 }
 
 void PropList::Set(std::string key, Value value) {

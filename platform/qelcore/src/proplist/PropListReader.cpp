@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -16,11 +17,12 @@
 #include <pugixml.hpp>
 
 #include <qelcore/filesupport/FileException.h>
+#include <qelcore/os/Files.h>
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
+#include "proplist/ParsedTree.h"
 #include "proplist/PropListFormat.h"
-#include "proplist/ReadFileBytes.h"
 #include "proplist/XmlText.h"
 
 namespace qelcore::proplist::utils {
@@ -34,17 +36,86 @@ namespace {
 // spares the parser and the reader a node for nearly every key and value.
 // Text outside the root element is kept as nodes of the document
 // (parse_fragment), so that the reader can refuse it rather than the parser
-// dropping it; the reader also insists on exactly one root element.
+// dropping it; the reader also insists on exactly one root element. The XML
+// declaration is kept as a node too (parse_declaration), so that the reader
+// can check its place and what it says.
 constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
-                                       pugi::parse_embed_pcdata | pugi::parse_fragment;
+                                       pugi::parse_embed_pcdata | pugi::parse_fragment | pugi::parse_declaration;
+// The parser keeps white space only where it is all that an element holds,
+// so white space beside a comment, a processing instruction or a CDATA
+// section in a text would vanish (" <!--c-->a" would read as "a"). A document
+// that holds any of these but a leading declaration is parsed keeping all
+// white space, which the reader skips between elements.
+constexpr unsigned int kParseOptionsKeepingWhiteSpace =
+    (kParseOptions & ~pugi::parse_ws_pcdata_single) | pugi::parse_ws_pcdata;
 
 [[noreturn]] void Fail(const std::string& reason) { throw proplist_exception(reason); }
+
+// Whether bytes hold a comment, a processing instruction, a CDATA section or
+// a document type declaration after the optional byte-order mark and XML
+// declaration it starts with (the written form holds none). Looks for the
+// rare "!" and "?" rather than for "<", which starts every tag.
+bool HoldsMarkupBesideText(std::string_view bytes) {
+  std::size_t from = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  if (bytes.substr(from).starts_with("<?")) from += 2;
+  for (const char mark : {'!', '?'}) {
+    for (std::size_t at = bytes.find(mark, from + 1); at != std::string_view::npos; at = bytes.find(mark, at + 1))
+      if (bytes[at - 1] == '<') return true;
+  }
+  return false;
+}
+
+// The offset of the first "&" in text before or after the root element of
+// bytes, outside comments and processing instructions, if any. XML allows no
+// reference there, and the parser would decode one, so that "&#32;" would pass
+// for white space. Looked for in the raw bytes before parsing: from the start
+// to the first other markup, and from the end back to the first ">" that ends
+// no comment or processing instruction (the written form ends at once).
+std::optional<std::size_t> FindAmpersandOutsideRoot(std::string_view bytes) {
+  std::size_t i = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (i < bytes.size()) {
+    const std::string_view rest = bytes.substr(i);
+    std::size_t end = std::string_view::npos;
+    if (rest.starts_with("<!--")) {
+      end = bytes.find("-->", i + 4);
+      if (end != std::string_view::npos) end += 3;
+    } else if (rest.starts_with("<?")) {
+      end = bytes.find("?>", i + 2);
+      if (end != std::string_view::npos) end += 2;
+    } else if (rest[0] == '<') {
+      break;
+    } else if (rest[0] == '&') {
+      return i;
+    } else {
+      end = i + 1;
+    }
+    if (end == std::string_view::npos) break;  // malformed: the parser says so
+    i = end;
+  }
+  for (std::size_t end = bytes.size(); end > i;) {
+    const std::string_view before = bytes.substr(0, end);
+    std::size_t start = std::string_view::npos;
+    if (before.ends_with("-->")) {
+      start = before.rfind("<!--", end - 3);
+    } else if (before.ends_with("?>")) {
+      start = before.rfind("<?", end - 2);
+    } else if (before.back() == '>') {
+      break;
+    } else if (before.back() == '&') {
+      return end - 1;
+    } else {
+      start = end - 1;
+    }
+    if (start == std::string_view::npos || start < i) break;
+    end = start;
+  }
+  return std::nullopt;
+}
 
 [[noreturn]] void FailAtOffset(std::ptrdiff_t offset, const std::string& reason) {
   Fail(reason + " at byte " + std::to_string(offset));
 }
 
-[[noreturn]] void FailAt(pugi::xml_node node, const std::string& reason) { FailAtOffset(node.offset_debug(), reason); }
 
 // A node's type tells a missing node (node_null) from a present one, so the
 // loops below ask for it rather than testing the node first.
@@ -52,57 +123,98 @@ bool IsText(pugi::xml_node_type type) { return type == pugi::node_pcdata || type
 
 bool IsWhiteSpace(const char* text) { return *text == '\0' || text[std::strspn(text, " \t\r\n")] == '\0'; }
 
+// Whether text is "UTF-8" in any case of its letters.
+bool IsUTF8Name(const char* text) {
+  constexpr char kName[] = "utf-8";
+  for (std::size_t i = 0; i < sizeof kName; ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != kName[i]) return false;
+  }
+  return true;
+}
+
+// Whether text is an XML version number: "1." and at least one digit.
+bool IsXmlVersion(const char* text) {
+  if (text[0] != '1' || text[1] != '.' || text[2] == '\0') return false;
+  for (text += 2; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9') return false;
+  }
+  return true;
+}
+
 // Builds a PropList from a parsed document, refusing anything outside the form.
 //
-// Every question to the parser's tree is a call into its library, so the walk
-// asks each node as little as it can. With the options above only elements
-// have names: a node with a name is an element, and only a node without one
-// is asked for its type.
+// Tree is the way the parser's tree is read (see ParsedTree.h): where every
+// question to a node is a call into the parser's library, the walk asks each
+// node as little as it can. With the options above only elements have names:
+// a node with a name is an element, and only a node without one is asked for
+// its type.
+//
+// In a large document each pair is taken out of the tree once it is read, so
+// that the parser's memory for it is given back while the list grows (the
+// parser frees a block of its nodes once none of them is left), and reading
+// needs little more memory at its peak than the tree alone. A small document
+// is left whole: there, taking pairs out would cost more time than the
+// memory is worth.
+template <class Tree>
 class TreeReader {
+  using Node = typename Tree::Node;
+  using Attribute = typename Tree::Attribute;
+
  public:
   // bytes: the buffer the document was parsed in, which holds its names and values.
   explicit TreeReader(std::string_view bytes)
-      : begin_(reinterpret_cast<std::uintptr_t>(bytes.data())), end_(begin_ + bytes.size()) {}
+      : begin_(reinterpret_cast<std::uintptr_t>(bytes.data())),
+        end_(begin_ + bytes.size()),
+        declarationOffset_(bytes.starts_with("\xEF\xBB\xBF<?") ? 5 : 2),
+        releaseReadPairs_(bytes.size() >= kReleaseReadPairsFrom) {}
 
-  PropList Read(const pugi::xml_document& document) {
-    pugi::xml_node root;
-    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-      const pugi::xml_node_type type = node.type();
+  PropList Read(pugi::xml_document& document) {
+    Node root{};
+    for (Node node = Tree::FirstChild(Tree::Of(document)); Tree::IsPresent(node); node = Tree::NextSibling(node)) {
+      const pugi::xml_node_type type = Tree::Type(node);
       if (type == pugi::node_doctype) FailAt(node, "a document type declaration, which is not accepted,");
-      if (IsText(type)) {
+      if (type == pugi::node_cdata) FailAt(node, "a CDATA section outside the root element");
+      if (type == pugi::node_declaration) {
+        CheckDeclaration(node);
+        continue;
+      }
+      if (type == pugi::node_pcdata) {
         SkipWhiteSpace(node);
         continue;
       }
-      if (root) FailAt(node, "a second root element");
+      if (Tree::IsPresent(root)) FailAt(node, "a second root element");
       root = node;
     }
-    if (!root) Fail("no root element");
-    if (!Is(root.name(), format::kMap))
-      FailAt(root, std::string("root element <") + root.name() + ">, not <prop.map>,");
-    const char* version = root.attribute(format::kVersionAttribute).value();
+    if (!Tree::IsPresent(root)) Fail("no root element");
+    RefuseRepeatedAttributes(root);
+    if (!Is(Tree::Name(root), format::kMap))
+      FailAt(root, std::string("root element <") + Tree::Name(root) + ">, not <prop.map>,");
+    const char* version = Tree::Value(AttributeNamed(root, format::kVersionAttribute));
     if (!Is(version, format::kVersion))
       FailAt(root, std::string("unsupported version \"") + version + "\" (expected \"4\")");
 
     SkipOwnWhiteSpace(root);
-    pugi::xml_node top;
-    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-      if (IsText(node.type())) {
+    Node top{};
+    for (Node node = Tree::FirstChild(root); Tree::IsPresent(node); node = Tree::NextSibling(node)) {
+      if (IsText(Tree::Type(node))) {
         SkipWhiteSpace(node);
         continue;
       }
-      if (!Is(node.name(), format::kList))
-        FailAt(node, std::string("unknown element <") + node.name() + "> in <prop.map>");
-      if (top) FailAt(node, "a second <prop.list> in <prop.map>");
+      if (!Is(Tree::Name(node), format::kList))
+        FailAt(node, std::string("unknown element <") + Tree::Name(node) + "> in <prop.map>");
+      if (Tree::IsPresent(top)) FailAt(node, "a second <prop.list> in <prop.map>");
       top = node;
     }
-    if (!top) FailAt(root, "<prop.map> without a <prop.list>");
+    if (!Tree::IsPresent(top)) FailAt(root, "<prop.map> without a <prop.list>");
+    RefuseRepeatedAttributes(top);
     return ReadList(top, 1);
   }
 
  private:
   // A node that is not text, with its name ("" for a node other than an element).
   struct Element {
-    pugi::xml_node node;
+    Node node;
     const char* name;
     bool present;  // false at the end of the siblings
   };
@@ -113,37 +225,96 @@ class TreeReader {
   template <std::size_t N>
   bool Is(const char* text, const char (&literal)[N]) const {
     const auto at = reinterpret_cast<std::uintptr_t>(text);
-    if (at >= begin_ && end_ - at >= N) return std::memcmp(text, literal, N) == 0;
+    if (at >= begin_ && at < end_ && end_ - at >= N) return std::memcmp(text, literal, N) == 0;
     for (std::size_t i = 0; i < N; ++i) {
       if (text[i] != literal[i]) return false;
     }
     return true;
   }
 
+  // The XML declaration: only at the start of the document (after a
+  // byte-order mark), named in lower case, with a version, and naming no
+  // encoding but UTF-8; the standalone declaration is allowed.
+  void CheckDeclaration(Node node) const {
+    // The offset of a declaration is that of its name, after "<?".
+    if (Tree::Handle(node).offset_debug() != declarationOffset_)
+      FailAt(node, "an XML declaration that is not at the start of the document");
+    if (std::strcmp(Tree::Name(node), "xml") != 0)
+      FailAt(node, std::string("an XML declaration named \"") + Tree::Name(node) + "\"");
+    Attribute attribute = Tree::FirstAttribute(node);
+    if (!Tree::IsPresent(attribute) || std::strcmp(Tree::Name(attribute), "version") != 0)
+      FailAt(node, "an XML declaration without a version");
+    if (!IsXmlVersion(Tree::Value(attribute)))
+      FailAt(node, std::string("an XML declaration of version \"") + Tree::Value(attribute) + "\"");
+    attribute = Tree::NextAttribute(attribute);
+    if (Tree::IsPresent(attribute) && std::strcmp(Tree::Name(attribute), "encoding") == 0) {
+      if (!IsUTF8Name(Tree::Value(attribute)))
+        FailAt(node, std::string("an XML declaration of encoding \"") + Tree::Value(attribute) +
+                         "\" (a property list is UTF-8)");
+      attribute = Tree::NextAttribute(attribute);
+    }
+    if (Tree::IsPresent(attribute) && std::strcmp(Tree::Name(attribute), "standalone") == 0) {
+      const char* standalone = Tree::Value(attribute);
+      if (std::strcmp(standalone, "yes") != 0 && std::strcmp(standalone, "no") != 0)
+        FailAt(node, std::string("an XML declaration of standalone \"") + standalone + "\"");
+      attribute = Tree::NextAttribute(attribute);
+    }
+    if (Tree::IsPresent(attribute))
+      FailAt(node, std::string("an XML declaration with the attribute \"") + Tree::Name(attribute) + "\"");
+  }
+
+  // XML allows each attribute name once in a start tag; the parser does not
+  // check it. Most elements of the form have no attribute, and are let go at
+  // the first question.
+  static void RefuseRepeatedAttributes(Node element) {
+    for (Attribute attribute = Tree::FirstAttribute(element); Tree::IsPresent(attribute);
+         attribute = Tree::NextAttribute(attribute)) {
+      for (Attribute later = Tree::NextAttribute(attribute); Tree::IsPresent(later);
+           later = Tree::NextAttribute(later)) {
+        if (std::strcmp(Tree::Name(attribute), Tree::Name(later)) == 0)
+          FailAt(element,
+                 std::string("the attribute \"") + Tree::Name(attribute) + "\" twice in <" + Tree::Name(element) + ">");
+      }
+    }
+  }
+
+  [[noreturn]] static void FailAt(Node node, const std::string& reason) {
+    FailAtOffset(Tree::Handle(node).offset_debug(), reason);
+  }
+
+  // The first attribute of the name, or a missing one.
+  template <std::size_t N>
+  static Attribute AttributeNamed(Node node, const char (&name)[N]) {
+    Attribute attribute = Tree::FirstAttribute(node);
+    while (Tree::IsPresent(attribute) && std::strcmp(Tree::Name(attribute), name) != 0)
+      attribute = Tree::NextAttribute(attribute);
+    return attribute;
+  }
+
   // White space between elements is skipped; other text is out of place.
-  static void SkipWhiteSpace(pugi::xml_node text) {
-    if (IsWhiteSpace(text.value())) return;
-    const pugi::xml_node parent = text.parent();
-    FailAt(text, parent.type() == pugi::node_document ? std::string("text outside the root element")
-                                                      : std::string("text in <") + parent.name() + ">");
+  static void SkipWhiteSpace(Node text) {
+    if (IsWhiteSpace(Tree::Value(text))) return;
+    const Node parent = Tree::Parent(text);
+    FailAt(text, Tree::Type(parent) == pugi::node_document ? std::string("text outside the root element")
+                                                           : std::string("text in <") + Tree::Name(parent) + ">");
   }
 
   // The same for the text that the parser stored as an element's own value.
-  static void SkipOwnWhiteSpace(pugi::xml_node element) {
-    const char* text = element.value();
+  static void SkipOwnWhiteSpace(Node element) {
+    const char* text = Tree::Value(element);
     if (IsWhiteSpace(text)) return;
-    const char* name = element.name();
+    const char* name = Tree::Name(element);
     // The value lies in the parsed bytes after the element's name.
-    FailAtOffset(element.offset_debug() + (text - name), std::string("text in <") + name + ">");
+    FailAtOffset(Tree::Handle(element).offset_debug() + (text - name), std::string("text in <") + name + ">");
   }
 
   // node, or when node is text the first node after it that is not: white
   // space between elements is skipped, other text refused.
-  static Element SkipText(pugi::xml_node node) {
-    for (;; node = node.next_sibling()) {
-      const char* name = node.name();
+  static Element SkipText(Node node) {
+    for (;; node = Tree::NextSibling(node)) {
+      const char* name = Tree::Name(node);
       if (*name != '\0') return {node, name, true};
-      const pugi::xml_node_type type = node.type();
+      const pugi::xml_node_type type = Tree::Type(node);
       if (!IsText(type)) return {node, name, type != pugi::node_null};
       SkipWhiteSpace(node);
     }
@@ -151,54 +322,62 @@ class TreeReader {
 
   // The first node at or after node that is not text, or a missing node at
   // the end, asking each for its type only (where the end is expected).
-  static pugi::xml_node SkipTextToEnd(pugi::xml_node node) {
-    for (;; node = node.next_sibling()) {
-      const pugi::xml_node_type type = node.type();
+  static Node SkipTextToEnd(Node node) {
+    for (;; node = Tree::NextSibling(node)) {
+      const pugi::xml_node_type type = Tree::Type(node);
       if (!IsText(type)) return node;
       SkipWhiteSpace(node);
     }
   }
 
   // How many elements node holds, so that a list's entries are put straight
-  // into an array of their number.
-  static std::size_t CountElements(pugi::xml_node node) {
+  // into an array of their number. This is the first visit to the list's
+  // pairs since the parse, so the walk fetches ahead as it goes.
+  static std::size_t CountElements(Node node) {
     std::size_t count = 0;
-    for (pugi::xml_node child = node.first_child();; child = child.next_sibling()) {
-      const pugi::xml_node_type type = child.type();
+    for (Node child = Tree::FirstChild(node);; child = Tree::NextSibling(child)) {
+      const pugi::xml_node_type type = Tree::Type(child);
       if (type == pugi::node_null) return count;
+      Tree::FetchAhead(child);
       count += type == pugi::node_element;
     }
   }
 
-  PropList ReadList(pugi::xml_node node, int depth) {
+  PropList ReadList(Node node, int depth) {
     if (depth > format::kMaxDepth) FailAt(node, "lists nested deeper than 256");
     SkipOwnWhiteSpace(node);
     std::vector<PropList::Entry> entries;
     entries.reserve(CountElements(node));
-    for (Element pair = SkipText(node.first_child()); pair.present; pair = SkipText(pair.node.next_sibling())) {
+    for (Element pair = SkipText(Tree::FirstChild(node)); pair.present;) {
       if (!Is(pair.name, format::kPair))
         FailAt(pair.node, std::string("unknown element <") + pair.name + "> in <prop.list>");
       ReadPair(pair.node, depth, entries);
+      const Node next = Tree::NextSibling(pair.node);
+      if (releaseReadPairs_) Tree::Handle(node).remove_child(Tree::Handle(pair.node));
+      pair = SkipText(next);
     }
     return PropList::FromEntries(std::move(entries));
   }
 
-  void ReadPair(pugi::xml_node pair, int depth, std::vector<PropList::Entry>& entries) {
+  void ReadPair(Node pair, int depth, std::vector<PropList::Entry>& entries) {
+    RefuseRepeatedAttributes(pair);
     SkipOwnWhiteSpace(pair);
-    const Element key = SkipText(pair.first_child());
+    const Element key = SkipText(Tree::FirstChild(pair));
     if (!key.present) FailAt(pair, "a pair without a key");
     if (!Is(key.name, format::kKey))
       FailAt(key.node, std::string("a pair that starts with <") + key.name + ">, not <key>");
-    const Element value = SkipText(key.node.next_sibling());
+    const Element value = SkipText(Tree::NextSibling(key.node));
     if (!value.present) FailAt(pair, "a pair without a value");
-    const pugi::xml_node extra = SkipTextToEnd(value.node.next_sibling());
-    if (extra.type() != pugi::node_null) FailAt(extra, "a pair with more than one value");
+    const Node extra = SkipTextToEnd(Tree::NextSibling(value.node));
+    if (Tree::Type(extra) != pugi::node_null) FailAt(extra, "a pair with more than one value");
+    RefuseRepeatedAttributes(key.node);
+    RefuseRepeatedAttributes(value.node);
     std::string keyText(Text(key.node));
     entries.emplace_back(std::move(keyText), ReadValue(value, depth));
   }
 
   PropList::Value ReadValue(const Element& element, int depth) {
-    const pugi::xml_node node = element.node;
+    const Node node = element.node;
     const char* name = element.name;
     // The first letter picks the one name to compare with.
     switch (name[0]) {
@@ -225,23 +404,24 @@ class TreeReader {
     FailAt(node, std::string("unknown element <") + name + ">");
   }
 
-  PropList::Value ReadBool(pugi::xml_node node, bool value) {
+  PropList::Value ReadBool(Node node, bool value) {
     SkipOwnWhiteSpace(node);
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (!IsText(child.type())) FailAt(child, std::string("an element in <") + node.name() + ">");
+    for (Node child = Tree::FirstChild(node); Tree::IsPresent(child); child = Tree::NextSibling(child)) {
+      if (!IsText(Tree::Type(child))) FailAt(child, std::string("an element in <") + Tree::Name(node) + ">");
       SkipWhiteSpace(child);
     }
     return value;
   }
 
-  PropList::Value ReadInt(pugi::xml_node node) {
+  PropList::Value ReadInt(Node node) {
     // The form writes type, then size; any other order, or more attributes,
     // is looked up by name (the first of each name counts).
-    const pugi::xml_attribute first = node.first_attribute();
-    const pugi::xml_attribute second = first.next_attribute();
-    const bool inOrder = Is(first.name(), format::kTypeAttribute) && Is(second.name(), format::kSizeAttribute);
-    const char* type = (inOrder ? first : node.attribute(format::kTypeAttribute)).value();
-    const char* size = (inOrder ? second : node.attribute(format::kSizeAttribute)).value();
+    const Attribute first = Tree::FirstAttribute(node);
+    const Attribute second = Tree::NextAttribute(first);
+    const bool inOrder =
+        Is(Tree::Name(first), format::kTypeAttribute) && Is(Tree::Name(second), format::kSizeAttribute);
+    const char* type = Tree::Value(inOrder ? first : AttributeNamed(node, format::kTypeAttribute));
+    const char* size = Tree::Value(inOrder ? second : AttributeNamed(node, format::kSizeAttribute));
     if (!Is(size, format::kSize32)) FailAt(node, std::string("an int of size \"") + size + "\" (expected \"32\")");
     if (Is(type, format::kSigned)) return ReadNumber<int>(node, "a signed 32-bit int");
     if (Is(type, format::kUnsigned)) return ReadNumber<unsigned int>(node, "an unsigned 32-bit int");
@@ -249,7 +429,7 @@ class TreeReader {
   }
 
   template <class Number>
-  Number ReadNumber(pugi::xml_node node, const char* what) {
+  Number ReadNumber(Node node, const char* what) {
     const std::string_view text = Text(node);
     Number number{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -262,15 +442,15 @@ class TreeReader {
 
   // The text of a value element: the text the parser stored as its value,
   // then its text and CDATA children, joined.
-  std::string_view Text(pugi::xml_node element) {
-    const std::string_view own = element.value();
-    pugi::xml_node child = element.first_child();
-    pugi::xml_node_type type = child.type();
+  std::string_view Text(Node element) {
+    const std::string_view own = Tree::Value(element);
+    Node child = Tree::FirstChild(element);
+    pugi::xml_node_type type = Tree::Type(child);
     if (type == pugi::node_null) return own;
     joined_ = own;
-    for (; type != pugi::node_null; child = child.next_sibling(), type = child.type()) {
-      if (!IsText(type)) FailAt(child, std::string("an element in <") + element.name() + ">");
-      joined_ += child.value();
+    for (; type != pugi::node_null; child = Tree::NextSibling(child), type = Tree::Type(child)) {
+      if (!IsText(type)) FailAt(child, std::string("an element in <") + Tree::Name(element) + ">");
+      joined_ += Tree::Value(child);
     }
     return joined_;
   }
@@ -313,22 +493,41 @@ class TreeReader {
     return result;
   }
 
+  // The size of document from which read pairs are taken out of the tree.
+  static constexpr std::size_t kReleaseReadPairsFrom = 8 << 20;
+
   std::uintptr_t begin_;
   std::uintptr_t end_;
+  // Where the name of an XML declaration lies when it starts the document.
+  std::ptrdiff_t declarationOffset_;
+  bool releaseReadPairs_;
   std::string joined_;
 };
 
 // The list in a document; throws proplist_exception saying what is wrong.
-// The document is parsed in place: bytes are overwritten.
-PropList ParseDocument(std::string& bytes) {
+// The document is parsed in place: its bytes are overwritten, and so is the
+// byte after them, data[size], which must be writable.
+PropList ParseDocument(char* data, std::size_t size) {
+  const std::string_view bytes(data, size);
   if (const auto fault = xmltext::FindDocumentFault(bytes))
     Fail(fault->reason + " at byte " + std::to_string(fault->offset));
+  if (const auto ampersand = FindAmpersandOutsideRoot(bytes))
+    FailAtOffset(static_cast<std::ptrdiff_t>(*ampersand), "a reference or \"&\" outside the root element");
+  // The parser takes the last byte it is given as its end mark and reads it
+  // no further; were that the document's own last byte, one character of text
+  // after the root element would vanish instead of being refused. So it is
+  // given a zero after the document as its last byte.
+  data[size] = '\0';
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
-      document.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+      document.load_buffer_inplace(data, size + 1,
+                                   HoldsMarkupBesideText(bytes) ? kParseOptionsKeepingWhiteSpace : kParseOptions,
+                                   pugi::encoding_utf8);
   if (!parsed)
     Fail(std::string("malformed XML (") + parsed.description() + ") at byte " + std::to_string(parsed.offset));
-  return TreeReader(bytes).Read(document);
+  if (parsedtree::RecordReads::RecordsMatchTheLibrary())
+    return TreeReader<parsedtree::RecordReads>(bytes).Read(document);
+  return TreeReader<parsedtree::LibraryCalls>(bytes).Read(document);
 }
 
 }  // namespace
@@ -336,7 +535,7 @@ PropList ParseDocument(std::string& bytes) {
 void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
   std::string copy(bytes);
   try {
-    list = ParseDocument(copy);
+    list = ParseDocument(copy.data(), copy.size());
   } catch (const proplist_exception& error) {
     throw proplist_exception(std::string("not a property list: ") + error.what());
   }
@@ -344,11 +543,11 @@ void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
 
 void LoadPropList(const UString& path, PropList& list, int flag) {
   if (flag != 0) throw proplist_exception("LoadPropList: unknown flag " + std::to_string(flag));
-  std::string bytes;
-  if (const std::error_code error = platform::ReadFileBytes(path, bytes))
+  os::FileBytes bytes;
+  if (const std::error_code error = os::ReadWholeFile(path, bytes))
     throw filesupport::file_exception("cannot read property list", path, error);
   try {
-    list = ParseDocument(bytes);
+    list = ParseDocument(bytes.data.get(), bytes.size);
   } catch (const proplist_exception& error) {
     throw proplist_exception("'" + std::string(utility::UTF16ToUTF8(path)) +
                              "' is not a property list: " + error.what());

@@ -15,7 +15,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-#include <qelcore/filesupport/AtomicFile.h>
+#include <qelcore/filesupport/ReplaceFileContents.h>
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
@@ -135,9 +135,12 @@ void Store32(char* at, __m128i block) {
   std::memcpy(at, &word, sizeof word);
 }
 
+// Sixteen bytes of UTF-8 text as they are.
+__m128i LoadBlock(const char* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+
 // Sixteen UTF-16 units narrowed to bytes with saturation: an ASCII unit gives
 // itself, any other unit a byte that is not plain.
-__m128i Narrow(const char16_t* units) {
+__m128i LoadBlock(const char16_t* units) {
   return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8)));
 }
@@ -181,50 +184,19 @@ bool PutPlainTail(char* out, const char16_t* in, int64_t left) {
 }
 #endif
 
-// Writes UTF-8 text escaped at out, which has room for kMaxEscapeSize bytes
-// per byte of text and some markup after it; returns the end of what was
-// written. needsCheck is set when text holds a byte that needs the full check.
-char* PutEscaped(char* out, std::string_view text, bool& needsCheck) {
-  const char* in = text.data();
-  const char* const end = in + text.size();
-#if defined(__SSE2__)
-  // Sixteen bytes at a time. A block is stored whole (there is room), of
-  // which only the plain start is kept.
-  while (end - in >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    const unsigned special = NotPlainBits(block);
-    if (special == 0) {
-      in += 16;
-      out += 16;
-      continue;
-    }
-    const int plain = __builtin_ctz(special);
-    in += plain;
-    out = PutSpecial(out + plain, *in++, needsCheck);
-  }
-  if (end - in >= 4 && PutPlainTail(out, in, end - in)) return out + (end - in);
-#endif
-  for (; in != end; ++in) {
-    if (kByteKinds[static_cast<unsigned char>(*in)] == kPlain) {
-      *out++ = *in;
-    } else {
-      out = PutSpecial(out, *in, needsCheck);
-    }
-  }
-  return out;
-}
-
-// The same for UTF-16 text, converted to UTF-8 on the way; stops at an
-// unpaired surrogate and returns nullptr. needsCheck is set when text holds a
-// control character or a code point (U+FFFE, U+FFFF) that XML cannot carry.
-char* PutEscaped(char* out, std::u16string_view text, bool& needsCheck) {
-  const char16_t* const units = text.data();
-  const auto length = static_cast<int64_t>(text.size());
+// Writes text escaped at out, which has room for kMaxEscapeSize bytes per
+// unit of text and some markup after it; returns the end of what was written,
+// or nullptr where putCharacter stops. putCharacter(out, i) writes the
+// character at units[i] (escaped where it needs that), advances i past it and
+// returns the end of what it wrote, or nullptr to stop.
+template <class Unit, class PutCharacterAt>
+char* PutEscapedUnits(char* out, const Unit* units, int64_t length, PutCharacterAt putCharacter) {
   int64_t i = 0;
 #if defined(__SSE2__)
+  // Sixteen units at a time. A block is stored whole (there is room), of
+  // which only the plain start is kept.
   while (length - i >= 16) {
-    const __m128i block = Narrow(units + i);
+    const __m128i block = LoadBlock(units + i);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
     const unsigned special = NotPlainBits(block);
     if (special == 0) {
@@ -234,16 +206,36 @@ char* PutEscaped(char* out, std::u16string_view text, bool& needsCheck) {
     }
     const int plain = __builtin_ctz(special);
     i += plain;
-    out = PutCharacter(out + plain, units, i, length, needsCheck);
+    out = putCharacter(out + plain, i);
     if (!out) return nullptr;
   }
   if (length - i >= 4 && PutPlainTail(out, units + i, length - i)) return out + (length - i);
 #endif
   while (i < length) {
-    out = PutCharacter(out, units, i, length, needsCheck);
+    out = putCharacter(out, i);
     if (!out) return nullptr;
   }
   return out;
+}
+
+// Writes UTF-8 text escaped at out (see PutEscapedUnits). needsCheck is set
+// when text holds a byte that needs the full check.
+char* PutEscaped(char* out, std::string_view text, bool& needsCheck) {
+  return PutEscapedUnits(out, text.data(), static_cast<int64_t>(text.size()), [&](char* at, int64_t& i) {
+    const char c = text[i++];
+    if (kByteKinds[static_cast<unsigned char>(c)] != kPlain) return PutSpecial(at, c, needsCheck);
+    *at = c;
+    return at + 1;
+  });
+}
+
+// The same for UTF-16 text, converted to UTF-8 on the way; stops at an
+// unpaired surrogate and returns nullptr. needsCheck is set when text holds a
+// control character or a code point (U+FFFE, U+FFFF) that XML cannot carry.
+char* PutEscaped(char* out, std::u16string_view text, bool& needsCheck) {
+  const auto length = static_cast<int64_t>(text.size());
+  return PutEscapedUnits(out, text.data(), length,
+                         [&](char* at, int64_t& i) { return PutCharacter(at, text.data(), i, length, needsCheck); });
 }
 
 // Output bytes written through a cursor, in a buffer that is not cleared

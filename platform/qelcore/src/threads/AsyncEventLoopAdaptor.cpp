@@ -1,6 +1,8 @@
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -17,6 +19,7 @@ void AsyncEventLoopAdaptor::Post(std::function<void()> task) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(QueuedTask{nextSequence_++, std::move(task)});
+    if (eventSource_) eventSource_->Interrupt();
   }
   changed_.notify_all();
 }
@@ -30,6 +33,7 @@ void AsyncEventLoopAdaptor::RunPending() {
   }
   std::function<void()> task;
   while (TakeTask(limit, task)) std::exchange(task, nullptr)();
+  if (eventSource_) eventSource_->Serve(0);
 }
 
 bool AsyncEventLoopAdaptor::RunUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -44,26 +48,53 @@ bool AsyncEventLoopAdaptor::RunUntil(const std::function<bool()>& done, int time
     if (done()) return true;
     if (TakeTask(kAnyTask, task)) {
       std::exchange(task, nullptr)();
+      // A stream of tasks does not starve the other source.
+      if (eventSource_) eventSource_->Serve(0);
       if (limited && Clock::now() >= deadline) return done();
       continue;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    const auto hasNews = [this] { return !queue_.empty() || wakeRequested_; };
-    if (limited) {
-      if (!changed_.wait_until(lock, deadline, hasNews)) return false;
-    } else {
-      changed_.wait(lock, hasNews);
-    }
-    wakeRequested_ = false;
+    if (!WaitForNews(limited, deadline)) return false;
   }
+}
+
+bool AsyncEventLoopAdaptor::WaitForNews(bool limited, std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto hasNews = [this] { return !queue_.empty() || wakeRequested_; };
+  if (eventSource_ && !hasNews()) {
+    // A Post or Wake from now on interrupts the source's wait, so none is missed
+    // between this check and the wait.
+    lock.unlock();
+    int timeoutMs = -1;
+    if (limited) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      timeoutMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX));
+    }
+    eventSource_->Serve(timeoutMs);
+    return true;
+  }
+  if (limited) {
+    if (!changed_.wait_until(lock, deadline, hasNews)) return false;
+  } else {
+    changed_.wait(lock, hasNews);
+  }
+  wakeRequested_ = false;
+  return true;
 }
 
 void AsyncEventLoopAdaptor::Wake() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     wakeRequested_ = true;
+    if (eventSource_) eventSource_->Interrupt();
   }
   changed_.notify_all();
+}
+
+void AsyncEventLoopAdaptor::SetEventSource(EventSource* source) {
+  CheckLoopThread();
+  std::lock_guard<std::mutex> lock(mutex_);
+  eventSource_ = source;
 }
 
 void AsyncEventLoopAdaptor::CheckLoopThread() const {

@@ -6,6 +6,8 @@
 
 #include <boost/weak_ptr.hpp>
 
+#include <qelcore/utility/NeverDestroyed.h>
+
 namespace qelcore::threads {
 namespace {
 
@@ -15,9 +17,12 @@ struct MainThreadRegistry {
   boost::weak_ptr<AsyncEventLoopAdaptor> loop;  // guarded by mutex
 };
 
+// Not a ServiceSlot: the registration is the main thread's identity together
+// with a weak link to a loop that the registering caller owns, changed as one
+// under one lock; a slot holds its service strongly and makes a default.
 // Never destroyed, so that code running at exit may still ask.
 MainThreadRegistry& Registry() {
-  static MainThreadRegistry* const registry = new MainThreadRegistry();
+  static utility::NeverDestroyed<MainThreadRegistry> registry;
   return *registry;
 }
 

@@ -1,26 +1,5 @@
 #pragma once
 
-#include <string_view>
-
-#include <qelcore/Export.h>
-#include <qelcore/filesupport/File.h>
-
-namespace qelcore::filesupport {
-
-// Replaces the whole content of `target` with `bytes` so that a reader (or a
-// crash) sees either the old file or the new one, never a cut-short one.
-//
-// The bytes go to a new temporary file with a unique name (".<name>.XXXXXX")
-// in the target's folder, which is then renamed over the target. The new file
-// keeps the permission bits of the file it replaces, or gets those of a plain
-// new file (0666 less the umask) when there was none; ownership is not carried
-// over, and a symbolic link at the target is replaced rather than followed.
-// With `syncToDisk` the file and then its folder are forced to the storage
-// device before the call returns.
-//
-// On failure the temporary file is removed, the old file is untouched, and
-// file_exception names the path and the operating system's reason. Any thread
-// may call it; concurrent replacements of one target leave one of the contents.
-QELCORE_API void ReplaceFileContents(const File& target, std::string_view bytes, bool syncToDisk = true);
-
-}  // namespace qelcore::filesupport
+// The earlier name of ReplaceFileContents.h, kept so that code which includes
+// it still builds.
+#include <qelcore/filesupport/ReplaceFileContents.h>

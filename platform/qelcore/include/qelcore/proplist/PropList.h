@@ -116,6 +116,9 @@ class QELCORE_API PropList {
   // Removes key and its value; returns whether it was there.
   bool Remove(std::string_view key);
   bool Contains(std::string_view key) const;
+  // The value under key, of whatever type, or nullptr when the key is absent.
+  // Valid until the list changes.
+  const Value* FindValue(std::string_view key) const;
   // The type of the value under key, or nullopt when the key is absent.
   std::optional<ValueType> TypeOf(std::string_view key) const;
 
@@ -133,11 +136,14 @@ class QELCORE_API PropList {
 
  private:
   std::vector<Entry>::const_iterator LowerBound(std::string_view key) const;
-  const Value* FindValue(std::string_view key) const;
   template <class T>
   const T* Find(std::string_view key) const;
 
   std::vector<Entry> entries_;
 };
+
+// Whether two values are equal as PropList's == compares them: the same type
+// and the same value, child lists compared as lists, two NaNs equal.
+QELCORE_API bool ValuesEqual(const PropList::Value& a, const PropList::Value& b);
 
 }  // namespace qelcore::proplist

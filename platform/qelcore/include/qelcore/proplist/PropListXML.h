@@ -41,8 +41,9 @@
 // rule, also for characters named by a reference such as "&#1;".
 //
 // Reading: either quote around attributes, white space between elements, a
-// UTF-8 byte-order mark and an XML declaration are accepted; comments and
-// processing instructions are skipped. A document type declaration is refused
+// UTF-8 byte-order mark and an XML declaration are accepted (the declaration
+// only where it starts the document and naming no encoding but UTF-8);
+// comments and processing instructions are skipped. A document type declaration is refused
 // (no DTD, no entities beyond the five predefined ones and character
 // references; an unknown entity reference stays literal text). Lists may nest
 // at most 256 deep, the top level counting as one. When a list holds the same

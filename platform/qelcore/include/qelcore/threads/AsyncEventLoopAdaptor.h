@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -9,6 +10,7 @@
 
 #include <qelcore/Export.h>
 #include <qelcore/threads/AsyncExecutor.h>
+#include <qelcore/threads/EventSource.h>
 
 namespace qelcore::threads {
 
@@ -25,6 +27,12 @@ namespace qelcore::threads {
 // removed from the queue first, and its exception leaves RunPending or
 // RunUntil; the remaining tasks stay queued. Tasks still queued when the
 // adaptor is destroyed are dropped without running.
+//
+// Given an EventSource, the loop serves it too: RunUntil dispatches its ready
+// events after each task and RunPending once at its end, and RunUntil waits in
+// the source
+// instead of on its own queue (Post and Wake interrupt that wait), so one
+// thread serves both without a thread of its own for either.
 class QELCORE_API AsyncEventLoopAdaptor : public AsyncExecutor {
  public:
   // Binds the loop to the calling thread.
@@ -49,6 +57,10 @@ class QELCORE_API AsyncEventLoopAdaptor : public AsyncExecutor {
   // the next wait.
   void Wake();
 
+  // Serves source as well from now on (loop thread); null serves none. The
+  // source must outlive its use: until it is replaced, or the adaptor goes.
+  void SetEventSource(EventSource* source);
+
  private:
   struct QueuedTask {
     std::uint64_t sequence;
@@ -58,6 +70,9 @@ class QELCORE_API AsyncEventLoopAdaptor : public AsyncExecutor {
   void CheckLoopThread() const;
   // Takes the front task when it was posted before `limit`; false if none.
   bool TakeTask(std::uint64_t limit, std::function<void()>& task);
+  // Blocks until a task is queued, Wake is called or deadline passes (when
+  // limited); false on the time-out.
+  bool WaitForNews(bool limited, std::chrono::steady_clock::time_point deadline);
 
   const std::thread::id loopThread_;
   std::mutex mutex_;
@@ -65,6 +80,7 @@ class QELCORE_API AsyncEventLoopAdaptor : public AsyncExecutor {
   std::deque<QueuedTask> queue_;
   std::uint64_t nextSequence_ = 0;
   bool wakeRequested_ = false;
+  EventSource* eventSource_ = nullptr;  // set on the loop thread; read under mutex_ elsewhere
 };
 
 }  // namespace qelcore::threads

@@ -1,7 +1,6 @@
 #include <qelcore/utility/FileUtils.h>
 
 namespace qelcore::utility::FileUtils {
-namespace {
 
 bool IsIllegalInFileName(char16_t unit) {
   switch (unit) {
@@ -19,8 +18,6 @@ bool IsIllegalInFileName(char16_t unit) {
       return unit < 0x20;
   }
 }
-
-}  // namespace
 
 bool ReplaceIllegalFileNameCharacters(UString& name, char16_t replacement) {
   bool changed = false;

@@ -5,7 +5,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
-#include "IcuLength.h"
+#include "utility/IcuLength.h"
 
 namespace qelcore::utility {
 namespace {

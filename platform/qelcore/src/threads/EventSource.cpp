@@ -1,0 +1,7 @@
+#include <qelcore/threads/EventSource.h>
+
+namespace qelcore::threads {
+
+EventSource::~EventSource() = default;
+
+}  // namespace qelcore::threads
