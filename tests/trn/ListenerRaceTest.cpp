@@ -68,33 +68,45 @@ class MemberUsingListener : public TRN::Listener {
 };
 
 // The destroying thread must wait in StopListening until the delivery that
-// another thread is making has left the handler.
-TEST(ListenerRaceTest, DestructionWaitsForADeliveryInProgressOnAnotherThread) {
-  Probe probe;
-  auto* listener = new MemberUsingListener(&probe);
-  std::promise<void> entered, release;
-  std::shared_future<void> released = release.get_future().share();
-  listener->whileDelivering = [&entered, released] {
-    entered.set_value();
-    if (released.wait_for(kLimit) != std::future_status::ready) std::abort();
-  };
-  TRN::StationUtils::AddListener(kStation, listener);
+// another thread is making has left the handler; also when that delivery is
+// nested in deliveries to the same listener on that thread, as deep as a
+// thread keeps track of by itself and deeper: every one of them must have
+// left the handler before the destructor goes on.
+TEST(ListenerRaceTest, DestructionWaitsForDeliveriesInProgressOnAnotherThread) {
+  for (const int depth : {1, 2, 16, 17, 40}) {
+    SCOPED_TRACE(depth);
+    Probe probe;
+    auto* listener = new MemberUsingListener(&probe);
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    int level = 0;  // touched by the broadcasting thread only
+    listener->whileDelivering = [&, released] {
+      if (++level < depth) {
+        TRN::StationUtils::BroadcastMessage(kStation, NumberMessage(level));
+        return;
+      }
+      entered.set_value();
+      if (released.wait_for(kLimit) != std::future_status::ready) std::abort();
+    };
+    TRN::StationUtils::AddListener(kStation, listener);
 
-  auto broadcaster =
-      std::async(std::launch::async, [] { TRN::StationUtils::BroadcastMessage(kStation, NumberMessage(1)); });
-  auto enteredFuture = entered.get_future();
-  GetWithin(kLimit, enteredFuture);
-  auto destroyer = std::async(std::launch::async, [listener] { delete listener; });
-  // Give the destroyer time to reach its wait; the checks below hold however
-  // long it takes, this only makes the test sharper.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  release.set_value();
-  GetWithin(kLimit, broadcaster);
-  GetWithin(kLimit, destroyer);
+    auto broadcaster =
+        std::async(std::launch::async, [] { TRN::StationUtils::BroadcastMessage(kStation, NumberMessage(0)); });
+    auto enteredFuture = entered.get_future();
+    GetWithin(kLimit, enteredFuture);
+    auto destroyer = std::async(std::launch::async, [listener] { delete listener; });
+    // Give the destroyer time to reach its wait; the checks below hold however
+    // long it takes, this only makes the test sharper.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(probe.stopReturned);
+    release.set_value();
+    GetWithin(kLimit, broadcaster);
+    GetWithin(kLimit, destroyer);
 
-  EXPECT_EQ(probe.deliveries, 1);
-  EXPECT_LT(probe.handlerFinishedAt, probe.stopReturnedAt);
-  EXPECT_EQ(probe.lateDeliveries, 0);
+    EXPECT_EQ(probe.deliveries, depth);
+    EXPECT_LT(probe.handlerFinishedAt, probe.stopReturnedAt);
+    EXPECT_EQ(probe.lateDeliveries, 0);
+  }
 }
 
 // Listeners are destroyed, one after another, while several threads keep

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <qelcore/filesupport/File.h>
+#include <qelcore/filesupport/NativePath.h>
 #include <qelcore/utility/Unicode.h>
 
 #include "TempHome.h"
@@ -62,6 +64,39 @@ TEST(PathUtilsTest, SplitsPathsIntoPartsThatJoinBackExactly) {
     EXPECT_EQ(
         MakeFullPath(GetDrivePart(c.path), GetDirectoryPart(c.path), GetFilePart(c.path), GetExtensionPart(c.path)),
         c.path);
+  }
+}
+
+// The core layer's File names the same parts of the same awkward names: one
+// rule for every layer.
+TEST(PathUtilsTest, AgreesWithTheCoreFileOnAwkwardNames) {
+  struct Case {
+    UString path;
+    UString title;
+    UString extension;
+  } const cases[] = {
+      {u"/a/.profile", u".profile", u""},
+      {u"/a/..old.txt", u"..old", u".txt"},
+      {u"/a/notes.", u"notes", u"."},
+      {u"/a/.", u".", u""},
+      {u"/a/..", u"..", u""},
+      {u"/a/...", u"...", u""},
+      {u"/v1.2/file", u"file", u""},
+      {u"/a.b/", u"", u""},
+      {u"archive.tar.gz", u"archive.tar", u".gz"},
+      {u"/a/.cache.db", u".cache", u".db"},
+      {u"a//b.c", u"b", u".c"},
+      {u"/a/\u00e9t\u00e9.w\u00e4v", u"\u00e9t\u00e9", u".w\u00e4v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.path));
+    const qelcore::filesupport::File file(c.path);
+    EXPECT_EQ(GetFilePart(c.path), c.title);
+    EXPECT_EQ(GetExtensionPart(c.path), c.extension);
+    EXPECT_EQ(file.GetTitle(), c.title);
+    EXPECT_EQ(file.GetExtension(false), c.extension);
+    EXPECT_EQ(file.GetName(), c.title + c.extension);
+    EXPECT_EQ(GetDirectoryPart(c.path) + file.GetName(), c.path);
   }
 }
 
@@ -146,6 +181,33 @@ TEST_F(ExistsOnDiskTest, FindsFilesFoldersAndLinks) {
 
   std::filesystem::remove(file);
   EXPECT_FALSE(ExistsOnDisk(FromFileSystem(file)));
+}
+
+// The core layer's files and this layer's existence test name files alike,
+// also for text that has no form in the file system's names: a lone surrogate
+// names no file, not even the one whose name holds U+FFFD in its place.
+TEST_F(ExistsOnDiskTest, AgreesWithTheCoreLayerOnEveryName) {
+  const std::filesystem::path folder = home();
+  std::ofstream(folder / "lone\xEF\xBF\xBD") << "x";
+  std::ofstream(folder / "caf\xE9.mov") << "x";
+  std::ofstream(folder / "plain.mov") << "x";
+  const UString base = qelcore::filesupport::PathFromNativeBytes(folder.native()) + u"/";
+  struct Case {
+    const char* name;
+    UString path;
+    bool exists;
+  } const cases[] = {
+      {"lone high surrogate", base + u"lone" + UString(1, char16_t(0xD800)), false},
+      {"lone low surrogate outside the byte carriers", base + u"lone" + UString(1, char16_t(0xDFFF)), false},
+      {"name that is not UTF-8", base + u"caf\xDCE9.mov", true},
+      {"NUL after an existing name", base + u"plain.mov" + UString{u'\0', u'x'}, false},
+      {"plain name", base + u"plain.mov", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExistsOnDisk(c.path), c.exists);
+    EXPECT_EQ(qelcore::filesupport::File(c.path).Exists(), c.exists);
+  }
 }
 
 }  // namespace

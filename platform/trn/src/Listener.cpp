@@ -14,7 +14,7 @@ void Listener::DispatchMessage(const Message& message) { ReceiveMessage(message)
 void Listener::StopListening() {
   state_->Stop();
   internal::StationRegistry::Get().RemoveEverywhere(*this);
-  state_->WaitForDeliveries(internal::StationRegistry::DeliveriesOnThisThread(*state_));
+  internal::StationRegistry::WaitForDeliveries(*state_);
 }
 
 }  // namespace TRN

@@ -14,8 +14,10 @@ namespace internal {
 
 // The part of a listener that stations hold on to. It outlives the Listener
 // while a station's list or a running delivery still refers to it, and gates
-// deliveries: a delivery enters before calling the listener and leaves after,
-// and once the listener has stopped no delivery can enter.
+// deliveries: once the listener has stopped no delivery can begin. Most
+// deliveries are published per thread (DeliveriesInProgress) and only read
+// the mark here; the others enter here before calling the listener and leave
+// after, counted.
 class ListenerState {
  public:
   explicit ListenerState(Listener* listener) noexcept : listener_(listener) {}

@@ -1,8 +1,7 @@
 #include <TRN/PathUtils.h>
 
-#include <string_view>
-
-#include "FileStatus.h"
+#include <qelcore/filesupport/PathParts.h>
+#include <qelcore/os/Files.h>
 
 namespace TRN::PathUtils {
 namespace {
@@ -11,22 +10,6 @@ using qelcore::UString;
 
 constexpr char16_t kSeparator = u'/';
 constexpr char16_t kExtensionMark = u'.';
-
-// Where the last component starts: just after the last separator.
-std::size_t FileStart(std::u16string_view path) {
-  const std::size_t separator = path.rfind(kSeparator);
-  return separator == std::u16string_view::npos ? 0 : separator + 1;
-}
-
-// Where the extension of the last component starts (path.size() when it has
-// none). Leading dots are part of the name.
-std::size_t ExtensionStart(std::u16string_view path) {
-  const std::size_t fileStart = FileStart(path);
-  const std::size_t nameStart = path.find_first_not_of(kExtensionMark, fileStart);
-  if (nameStart == std::u16string_view::npos) return path.size();
-  const std::size_t mark = path.rfind(kExtensionMark);
-  return mark == std::u16string_view::npos || mark < nameStart ? path.size() : mark;
-}
 
 }  // namespace
 
@@ -44,16 +27,20 @@ UString MakeFullPath(const UString& drive, const UString& directory, const UStri
 
 UString GetDrivePart(const UString&) { return UString(); }
 
-UString GetDirectoryPart(const UString& path) { return path.substr(0, FileStart(path)); }
+UString GetDirectoryPart(const UString& path) {
+  return path.substr(0, qelcore::filesupport::SplitPath(path).nameStart);
+}
 
 UString GetFullDirectoryPart(const UString& path) { return GetDrivePart(path) + GetDirectoryPart(path); }
 
 UString GetFilePart(const UString& path) {
-  const std::size_t start = FileStart(path);
-  return path.substr(start, ExtensionStart(path) - start);
+  const qelcore::filesupport::PathParts parts = qelcore::filesupport::SplitPath(path);
+  return path.substr(parts.nameStart, parts.extensionStart - parts.nameStart);
 }
 
-UString GetExtensionPart(const UString& path) { return path.substr(ExtensionStart(path)); }
+UString GetExtensionPart(const UString& path) {
+  return path.substr(qelcore::filesupport::SplitPath(path).extensionStart);
+}
 
 UString AddTrailingSlash(const UString& path) {
   if (path.empty() || path.back() == kSeparator) return path;
@@ -64,6 +51,9 @@ UString AddTrailingSlash(const UString& path) {
   return result;
 }
 
-bool ExistsOnDisk(const UString& path) { return platform::DirectoryEntryExists(path); }
+bool ExistsOnDisk(const UString& path) {
+  qelcore::os::FileStatus status;
+  return !qelcore::os::GetFileStatus(path, qelcore::os::Links::kDoNotFollow, status);
+}
 
 }  // namespace TRN::PathUtils

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,12 +18,20 @@ class ListenerState;
 
 // The process-wide table of stations and their listeners. Each station keeps
 // an immutable list of its listeners, replaced as a whole when a listener
-// joins or leaves; a broadcast takes a shared reference to the current list
-// under the mutex and delivers with the mutex released, so handlers may add,
-// remove and broadcast freely, and a broadcast allocates nothing.
+// joins or leaves, and every change to the table advances its version.
+//
+// A broadcast delivers to such a list with no lock held, so handlers may add,
+// remove and broadcast freely, and it allocates nothing. Each thread keeps the
+// lists of the stations it broadcast to last, with the version they were
+// taken at: while the version stands, a broadcast reads one atomic and
+// touches nothing shared; after a change it takes the list from the table
+// again, under the mutex. A thread's kept lists (and the listener states in
+// them) therefore live until that thread's next broadcast after a change, or
+// until it exits; a stopped listener in a kept list is never entered.
 class StationRegistry {
  public:
   using ListenerList = std::vector<std::shared_ptr<ListenerState>>;
+  using Snapshot = std::shared_ptr<const ListenerList>;
 
   // The one registry; never destroyed, so listeners that live in static
   // storage may still stop listening while the process exits.
@@ -34,8 +43,10 @@ class StationRegistry {
   void RemoveEverywhere(Listener& listener);
   void Broadcast(qelcore::utility::ImmutableString station, const Message& message);
 
-  // The number of deliveries to `state` that the calling thread is inside.
-  static std::uint32_t DeliveriesOnThisThread(const ListenerState& state) noexcept;
+  // Called after state.Stop(): returns once no delivery to the listener is
+  // in progress, except those of the calling thread, which end after it
+  // returns.
+  static void WaitForDeliveries(ListenerState& state);
 
  private:
   StationRegistry() = default;
@@ -45,8 +56,14 @@ class StationRegistry {
   void AppendLocked(qelcore::utility::ImmutableString station, const std::shared_ptr<ListenerState>& state);
   void EraseLocked(qelcore::utility::ImmutableString station, const ListenerState& state);
 
+  // The station's current list (null when it has no listeners) and the
+  // version of the table it belongs to.
+  Snapshot Take(qelcore::utility::ImmutableString station, std::uint64_t& version);
+
   std::mutex mutex_;
-  std::unordered_map<qelcore::utility::ImmutableString, std::shared_ptr<const ListenerList>> stations_;
+  std::unordered_map<qelcore::utility::ImmutableString, Snapshot> stations_;
+  // Advanced under mutex_ after each change to stations_.
+  std::atomic<std::uint64_t> version_{1};
 };
 
 }  // namespace internal

@@ -26,11 +26,14 @@ class StationRegistry;
 // for that delivery, which then finishes normally.
 //
 // Destruction. ~Listener calls StopListening, but by then the derived part of
-// the object is gone. A derived class whose handler uses its own members must
-// therefore call StopListening first thing in its own destructor; then its
-// handler never runs once destruction has begun, also when another thread is
-// delivering at that moment. Do not stop or destroy a listener while holding a
-// lock that its handler takes: the wait would never end.
+// the object is gone: a delivery that another thread begins meanwhile makes
+// its virtual call on an object that is only a Listener any more, whose
+// ReceiveMessage has no body, and the process aborts, whether or not the
+// handler uses members. Every derived class must therefore call
+// StopListening first thing in its own destructor; then its handler never
+// runs once destruction has begun, also when another thread is delivering at
+// that moment. Do not stop or destroy a listener while holding a lock that its
+// handler takes: the wait would never end.
 //
 // A listener is identified by its address; it is neither copied nor moved.
 class TRN_API Listener {

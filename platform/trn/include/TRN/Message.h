@@ -13,6 +13,18 @@ namespace TRN {
 // builds and processes, so ids may be compared between modules.
 TRN_API std::uint32_t HashMessageTypeNameToMessageID(std::string_view typeName) noexcept;
 
+namespace internal {
+// The hash of HashMessageTypeNameToMessageID, for the compiler to work out.
+constexpr std::uint32_t Fnv1a32(std::string_view text) noexcept {
+  std::uint32_t hash = 0x811C9DC5u;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x01000193u;
+  }
+  return hash;
+}
+}  // namespace internal
+
 template <class Derived>
 class MessageType;
 
@@ -41,13 +53,14 @@ class TRN_API Message {
 
 // Gives the message class Derived its id. Derived declares
 //   static constexpr std::string_view TypeName() { return "NS::Derived"; }
-// with its qualified name; the id is hashed from it once, on first use, and
-// kept in a static. Two message classes must not share a type name.
+// with its qualified name; the id is hashed from it as the program is
+// compiled, so that reading it costs nothing. Two message classes must not
+// share a type name.
 template <class Derived>
 class MessageType : public Message {
  public:
-  static std::uint32_t ID() noexcept {
-    static const std::uint32_t id = HashMessageTypeNameToMessageID(Derived::TypeName());
+  static constexpr std::uint32_t ID() noexcept {
+    constexpr std::uint32_t id = internal::Fnv1a32(Derived::TypeName());
     return id;
   }
 

@@ -41,9 +41,9 @@ TRN_API qelcore::UString AddTrailingSlash(const qelcore::UString& path);
 
 // Whether a directory entry (file, folder, or link, even one whose target is
 // missing) exists under the path. False for an empty path, for an entry that
-// cannot be examined, and for a path that holds unpaired surrogates (no entry
-// can have such a name). One status call per query; throws only
-// std::bad_alloc.
+// cannot be examined, and for a path that has no form in the file system's
+// names (qelcore/filesupport/NativePath.h). One status call per query; throws
+// only std::bad_alloc.
 TRN_API bool ExistsOnDisk(const qelcore::UString& path);
 
 }  // namespace TRN::PathUtils
