@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -183,7 +186,17 @@ TEST(ProgressBarTest, PercentageIsClampedAndRoundedDown) {
   }
 }
 
-TEST(ThemeTest, BuiltInThemeIsTheDefaultAndDefinesTheToolkitsColours) {
+// The default theme is the process's: each test puts back the one it found.
+class ThemeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { found_ = qelui::ui::GetDefaultThemeName(); }
+  void TearDown() override { qelui::ui::SetDefaultThemeName(found_); }
+
+ private:
+  qelcore::UString found_;
+};
+
+TEST_F(ThemeTest, BuiltInThemeIsTheDefaultAndDefinesTheToolkitsColours) {
   EXPECT_EQ(qelui::ui::GetDefaultThemeName(), qelui::ui::kBuiltInThemeName);
   const auto theme = qelui::ui::Theme::GetTheme(qelui::ui::GetDefaultThemeName(), false);
   ASSERT_TRUE(theme);
@@ -196,7 +209,7 @@ TEST(ThemeTest, BuiltInThemeIsTheDefaultAndDefinesTheToolkitsColours) {
   EXPECT_EQ(theme->GetColor(12345), qelui::scribe::ColorRGBA{});
 }
 
-TEST(ThemeTest, MissingThemesAreMadeOnlyWhenAskedAndCannotBecomeTheDefault) {
+TEST_F(ThemeTest, MissingThemesAreMadeOnlyWhenAskedAndCannotBecomeTheDefault) {
   EXPECT_FALSE(qelui::ui::Theme::GetTheme(u"Night", false));
   EXPECT_THROW(qelui::ui::SetDefaultThemeName(u"Night"), qelcore::Error);
   const auto made = qelui::ui::Theme::GetTheme(u"Night", true);
@@ -206,6 +219,31 @@ TEST(ThemeTest, MissingThemesAreMadeOnlyWhenAskedAndCannotBecomeTheDefault) {
             qelui::ui::Theme::GetTheme(qelui::ui::kBuiltInThemeName, false)->GetColor(qelui::ui::kColorDivider));
   qelui::ui::SetDefaultThemeName(u"Night");
   EXPECT_EQ(qelui::ui::GetDefaultThemeName(), u"Night");
+}
+
+// A host's presenter that says when it goes, and a static destructor that
+// asks for it while the process ends.
+bool installedPresenterDestroyed = false;
+struct HostPresenter : qelui::ui::HeadlessPresenter {
+  ~HostPresenter() override { installedPresenterDestroyed = true; }
+};
+struct AsksForThePresenterAtExit {
+  ~AsksForThePresenterAtExit() {
+    const bool kept = dynamic_cast<HostPresenter*>(qelui::ui::GetDefaultPresenter().get()) != nullptr;
+    if (kept && !installedPresenterDestroyed) std::fputs("presenter kept at exit\n", stderr);
+  }
+};
+
+TEST(DefaultPresenterDeathTest, AStaticDestructorStillGetsTheInstalledPresenter) {
+  EXPECT_EXIT(
+      {
+        // Made before the presenter's slot is first used, so destroyed after
+        // anything the slot would destroy at exit.
+        static AsksForThePresenterAtExit asker;
+        qelui::ui::SetDefaultPresenter(std::make_shared<HostPresenter>());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "presenter kept at exit");
 }
 
 class Counted : public qelcore::utility::RefCountedObject {

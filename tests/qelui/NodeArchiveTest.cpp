@@ -1,5 +1,6 @@
 #include <qelui/ui/NodeArchive.h>
 
+#include <ScopedTranslations.h>
 #include <gtest/gtest.h>
 
 #include <qelcore/Error.h>
@@ -83,6 +84,7 @@ PropList Parse(const std::string& bytes) {
 }
 
 TEST(NodeArchiveTest, BuildsTheTreeInIndexOrderWithSettingsAndLocalisedTexts) {
+  const ozr::testing::ScopedTranslations translations;
   qelcore::config::Localizer::Get().AddTranslation("$$$/Test/OK", u"Einverstanden");
   const auto root = qelui::ui::InstantiateNodeArchive(Parse(kArchive), {});
   ASSERT_TRUE(boost::dynamic_pointer_cast<qelui::ui::UI_SubView>(root));

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,25 @@ std::string ScreenText(const std::string& output) {
 
 class ProbeRun {
  public:
-  ProbeRun(std::vector<std::string> arguments, unsigned short columns = 80) {
+  // The probe runs on a terminal of its own, TERM naming a capable one and
+  // NO_COLOR unset unless environment ("NAME=value", or "NAME" to unset) says
+  // otherwise.
+  ProbeRun(std::vector<std::string> arguments, unsigned short columns = 80,
+           const std::vector<std::string>& environment = {}) {
     winsize size{};
     size.ws_col = columns;
     size.ws_row = 24;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("NO_COLOR");
+      for (const std::string& variable : environment) {
+        const size_t equals = variable.find('=');
+        if (equals == std::string::npos)
+          unsetenv(variable.c_str());
+        else
+          setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
       std::vector<char*> argv;
       arguments.insert(arguments.begin(), QELUI_TERMINAL_PROBE);
       for (auto& argument : arguments) argv.push_back(argument.data());
@@ -218,6 +232,48 @@ TEST(TerminalPresenterTest, TerminatingSignalRestoresTheTerminal) {
   ASSERT_EQ(tcgetattr(run.Master(), &after), 0);
   EXPECT_TRUE(after.c_lflag & ICANON);
   EXPECT_TRUE(after.c_lflag & ECHO);
+}
+
+TEST(TerminalPresenterTest, NoColorSetMeansNoColourSequences) {
+  const struct {
+    const char* variable;
+    bool coloured;
+  } cases[] = {{"NO_COLOR=1", false}, {"NO_COLOR=", true}, {"NO_COLOR", true}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.variable);
+    ProbeRun run({"--steps", "10", "--step-ms", "2"}, 80, {testCase.variable});
+    ASSERT_TRUE(run.Started());
+    int status = 0;
+    ASSERT_TRUE(run.WaitForExit(status));
+    EXPECT_NE(ScreenText(run.Output()).find("+- Encoding batch -"), std::string::npos);
+    EXPECT_EQ(run.Output().find("\x1b[38;2;") != std::string::npos, testCase.coloured);
+    EXPECT_EQ(run.Output().find("\x1b[48;2;") != std::string::npos, testCase.coloured);
+  }
+}
+
+TEST(TerminalPresenterTest, ATerminalWithoutCursorMovementGetsPlainProgressLines) {
+  for (const char* variable : {"TERM=dumb", "TERM"}) {
+    SCOPED_TRACE(variable);
+    // 1.2 seconds of progress: the first line, at most one more, and the final one.
+    ProbeRun run({"--steps", "12", "--step-ms", "100"}, 80, {variable});
+    ASSERT_TRUE(run.Started());
+    int status = 0;
+    ASSERT_TRUE(run.WaitForExit(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string& output = run.Output();
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << "no escape sequence at all";
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 3u);  // the first line, the final one, the probe's own
+    EXPECT_LE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "Encoding batch: Encoding clip.mov 0%");
+    EXPECT_EQ(lines[lines.size() - 2], "Encoding batch: Encoding clip.mov 100%");
+    EXPECT_EQ(lines.back().rfind("completed, terminal restored", 0), 0u);
+  }
 }
 
 }  // namespace

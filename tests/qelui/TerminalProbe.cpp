@@ -6,7 +6,8 @@
 // A worker moves the bar N steps (one every MS milliseconds) and then closes
 // the dialog. Exit status 0 when the run completed, 2 when it was cancelled
 // (Esc, "c" or Ctrl-C); either way it then prints whether the terminal is back
-// in its line mode, and how many frames were drawn.
+// in its line mode, and how many frames were drawn. The presenter follows the
+// environment's terminal conventions (NO_COLOR, TERM).
 
 #include <termios.h>
 #include <unistd.h>
@@ -58,7 +59,8 @@ boost::intrusive_ptr<Node> AddNode(qelui::ui::UI_Node& parent, const char* id, q
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   const auto loop = qelcore::threads::RegisterCurrentThreadAsMainThread();
-  auto presenter = std::make_shared<qelui::ui::TerminalPresenter>(STDIN_FILENO, STDOUT_FILENO);
+  auto presenter = std::make_shared<qelui::ui::TerminalPresenter>(
+      STDIN_FILENO, STDOUT_FILENO, qelui::ui::TerminalPresenter::OptionsFromEnvironment());
   qelui::ui::SetDefaultPresenter(presenter);
 
   boost::intrusive_ptr<qelui::ui::UI_Dialog> dialog(

@@ -31,6 +31,19 @@ class ScopedTempHome {
   std::vector<SavedVariable> saved_;
 };
 
+// Makes `folder` (created when missing) the working folder while it lives,
+// then puts back the one before.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::filesystem::path& folder);
+  ~ScopedWorkingFolder();
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 // Fixture base for tests that work with files: each test gets its own HOME.
 class TempHomeTest : public ::testing::Test {
  protected:

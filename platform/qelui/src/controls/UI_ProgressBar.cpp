@@ -7,6 +7,8 @@
 
 #include <qelui/ui/Theme.h>
 
+#include "TextPlacement.h"
+
 namespace qelui::controls {
 namespace {
 
@@ -17,6 +19,12 @@ constexpr float kBracketsWidth = 2;
 
 std::uint64_t Pack(float amount, float total) {
   return std::uint64_t{std::bit_cast<std::uint32_t>(amount)} << 32 | std::bit_cast<std::uint32_t>(total);
+}
+
+// The share of the bar that is filled, 0 to 1.
+float FilledFraction(const UI_ProgressBar::Progress& progress) {
+  if (!(progress.total > 0)) return 0;
+  return std::clamp(progress.amount / progress.total, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -30,21 +38,24 @@ void UI_ProgressBar::SetProgress(float amount, float total) {
   Invalidate();
 }
 
-UI_ProgressBar::Progress UI_ProgressBar::GetProgress() const {
-  const std::uint64_t packed = progress_.load(std::memory_order_acquire);
-  return Progress{std::bit_cast<float>(static_cast<std::uint32_t>(packed >> 32)),
-                  std::bit_cast<float>(static_cast<std::uint32_t>(packed))};
-}
-
 int UI_ProgressBar::GetPercentage() const {
-  const Progress progress = GetProgress();
-  if (!(progress.total > 0)) return 0;
-  const float fraction = std::clamp(progress.amount / progress.total, 0.0f, 1.0f);
-  return static_cast<int>(std::floor(fraction * 100.0f + 1e-4f));
+  return static_cast<int>(std::floor(FilledFraction(GetProgress()) * 100.0f + 1e-4f));
 }
 
 void UI_ProgressBar::Draw(const ui::DrawContext& context) const {
   const scribe::Rect box = context.ToSurface(GetBounds());
+  if (!context.characterCells) {
+    // A one-unit border, the track inside it, and the fill from the left as
+    // wide as the share done.
+    context.scribe.FillRect(box, context.theme.GetColor(ui::kColorDivider));
+    const scribe::Rect track = Inset(box, 1);
+    context.scribe.FillRect(track, context.theme.GetColor(ui::kColorProgressTrack));
+    const float filled = std::round(track.width * FilledFraction(GetProgress()));
+    context.scribe.FillRect(scribe::Rect{track.left, track.top, filled, track.height},
+                            context.theme.GetColor(ui::kColorProgressFill));
+    DrawChildren(context);
+    return;
+  }
   const int percentage = GetPercentage();
   std::u16string label = u" ";
   for (char digit : std::to_string(percentage)) label += static_cast<char16_t>(digit);

@@ -26,8 +26,9 @@ qelcore::UString UI_StaticText::GetValue() const {
 void UI_StaticText::Draw(const ui::DrawContext& context) const {
   const scribe::Rect box = context.ToSurface(GetBounds());
   const qelcore::UString shown = context.scribe.FitText(GetValue(), box.width, truncation_);
-  const float left = AlignedLeft(box, context.scribe.MeasureText(shown).width, alignment_);
-  context.scribe.DrawText(left, box.top, shown, context.theme.GetColor(ui::kColorWindowText));
+  const scribe::TextExtent extent = context.scribe.MeasureText(shown);
+  const float left = AlignedLeft(box, extent.width, alignment_);
+  context.scribe.DrawText(left, CentredTop(box, extent.height), shown, context.theme.GetColor(ui::kColorWindowText));
   DrawChildren(context);
 }
 

@@ -1,15 +1,14 @@
 #include "posix/Terminal.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
+#include <span>
 #include <system_error>
+
+#include <qelcore/os/Files.h>
 
 namespace qelui::terminal {
 namespace {
@@ -35,8 +34,7 @@ SavedTerminal saved;
 // Async-signal-safe: only tcsetattr and write.
 void RestoreTerminal() noexcept {
   if (saved.modesSaved) tcsetattr(saved.inputFd, TCSAFLUSH, &saved.modes);
-  ssize_t ignored = write(saved.outputFd, kRestoreSequence, sizeof kRestoreSequence - 1);
-  (void)ignored;
+  qelcore::os::WriteAll(saved.outputFd, kRestoreSequence, sizeof kRestoreSequence - 1);
 }
 
 void RestoreThenDie(int signalNumber) {
@@ -70,7 +68,7 @@ void EnterKeyMode(int inputFd, int outputFd) {
   if (saved.active) return;
   saved.inputFd = inputFd;
   saved.outputFd = outputFd;
-  saved.modesSaved = isatty(inputFd) && tcgetattr(inputFd, &saved.modes) == 0;
+  saved.modesSaved = qelcore::os::IsTerminal(inputFd) && tcgetattr(inputFd, &saved.modes) == 0;
   if (saved.modesSaved) {
     termios keys = saved.modes;
     keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
@@ -97,55 +95,44 @@ void LeaveKeyMode() noexcept {
   RestoreTerminal();
 }
 
-void WriteAll(int fd, std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
+void WriteAll(int fd, std::string_view bytes) noexcept { qelcore::os::WriteAll(fd, bytes.data(), bytes.size()); }
 
 WakePipe::WakePipe() {
-  if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::system_category(), "pipe2");
+  std::error_code error;
+  pipe_ = qelcore::os::MakePipe(error);
+  if (error) throw std::system_error(error, "pipe2");
 }
 
-WakePipe::~WakePipe() {
-  close(fds_[0]);
-  close(fds_[1]);
-}
+WakePipe::~WakePipe() = default;
 
 void WakePipe::Wake() noexcept {
   const char byte = 1;
-  ssize_t ignored = write(fds_[1], &byte, 1);  // a full pipe is awake already
-  (void)ignored;
+  qelcore::os::WriteAll(pipe_.writeEnd.Get(), &byte, 1);  // a full pipe is awake already
 }
 
 void WakePipe::Drain() noexcept {
   char buffer[64];
-  while (read(fds_[0], buffer, sizeof buffer) > 0) {
+  std::size_t count = 0;
+  while (!qelcore::os::ReadSome(pipe_.readEnd.Get(), buffer, sizeof buffer, count) && count > 0) {
   }
 }
 
 Readiness WaitForInput(int inputFd, const WakePipe& wake, int timeoutMs) {
-  pollfd fds[2] = {{wake.ReadEnd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
-  const nfds_t count = inputFd >= 0 ? 2 : 1;
-  int ready;
-  do {
-    ready = poll(fds, count, timeoutMs);
-  } while (ready < 0 && errno == EINTR);
-  if (ready <= 0) return Readiness::kTimeout;
-  if (fds[0].revents & POLLIN) return Readiness::kWake;
-  if (fds[1].revents & POLLIN) return Readiness::kInput;
-  return Readiness::kInputClosed;  // POLLHUP or POLLERR without data
+  using qelcore::os::ReadState;
+  // Without input only the wake is waited for; the input's state stays kNothing.
+  qelcore::os::ReadWait waits[2] = {{wake.ReadEnd()}, {inputFd}};
+  qelcore::os::WaitForReadable(std::span(waits, inputFd >= 0 ? 2 : 1), timeoutMs);
+  if (waits[0].state == ReadState::kNothing && waits[1].state == ReadState::kNothing)
+    return Readiness::kTimeout;  // or a failed wait
+  if (waits[0].state == ReadState::kReadable) return Readiness::kWake;
+  if (waits[1].state == ReadState::kReadable) return Readiness::kInput;
+  return Readiness::kInputClosed;  // hung up or failed without data
 }
 
 int ReadSome(int inputFd, char* buffer, int capacity) {
-  ssize_t count;
-  do {
-    count = read(inputFd, buffer, static_cast<size_t>(capacity));
-  } while (count < 0 && errno == EINTR);
-  return count < 0 ? 0 : static_cast<int>(count);
+  std::size_t count = 0;
+  qelcore::os::ReadSome(inputFd, buffer, static_cast<std::size_t>(capacity), count);
+  return static_cast<int>(count);
 }
 
 }  // namespace qelui::terminal

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <qelcore/os/Files.h>
+
 // The terminal as the terminal presenter uses it: a thin layer over the
 // operating system's terminal calls, so that another system only replaces
 // this file's implementation.
@@ -20,7 +22,9 @@ Size QuerySize(int fd);
 // echo, control keys arrive as bytes instead of signals) and hides the cursor
 // on outputFd. Until LeaveKeyMode, the terminal is also restored when the
 // process ends through exit or a terminating signal. Does only the cursor
-// part when inputFd is not a terminal. One caller at a time.
+// part when inputFd is not a terminal, and leaves the cursor alone when
+// outputFd is -1 (a terminal that knows no such sequences). One caller at a
+// time.
 void EnterKeyMode(int inputFd, int outputFd);
 // Restores what EnterKeyMode changed: the terminal's modes, colours and
 // cursor. Does nothing when the terminal is not in key mode.
@@ -41,10 +45,10 @@ class WakePipe {
   void Wake() noexcept;
   // Empties the pipe after a wake.
   void Drain() noexcept;
-  int ReadEnd() const { return fds_[0]; }
+  int ReadEnd() const { return pipe_.readEnd.Get(); }
 
  private:
-  int fds_[2];
+  qelcore::os::Pipe pipe_;
 };
 
 enum class Readiness { kTimeout, kInput, kWake, kInputClosed };

@@ -1,20 +1,16 @@
 #include <qelui/ui/Presenter.h>
 
-#include <mutex>
-
+#include <qelcore/utility/ServiceSlot.h>
 #include <qelui/ui/HeadlessPresenter.h>
 
 namespace qelui::ui {
 namespace {
 
-struct DefaultPresenterSlot {
-  std::mutex mutex;
-  std::shared_ptr<Presenter> presenter;  // guarded by mutex; null: the headless one
-  std::shared_ptr<Presenter> headless;   // made on first use; guarded by mutex
-};
-
-DefaultPresenterSlot& Slot() {
-  static DefaultPresenterSlot slot;
+// Empty until the host installs a presenter (and again once it installs
+// null): the headless one is made then.
+qelcore::utility::ServiceSlot<Presenter, std::shared_ptr>& Slot() {
+  static qelcore::utility::ServiceSlot<Presenter, std::shared_ptr> slot(
+      []() -> std::shared_ptr<Presenter> { return std::make_shared<HeadlessPresenter>(); });
   return slot;
 }
 
@@ -22,18 +18,8 @@ DefaultPresenterSlot& Slot() {
 
 Presenter::~Presenter() = default;
 
-std::shared_ptr<Presenter> GetDefaultPresenter() {
-  DefaultPresenterSlot& slot = Slot();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  if (slot.presenter) return slot.presenter;
-  if (!slot.headless) slot.headless = std::make_shared<HeadlessPresenter>();
-  return slot.headless;
-}
+std::shared_ptr<Presenter> GetDefaultPresenter() { return Slot().Get(); }
 
-void SetDefaultPresenter(std::shared_ptr<Presenter> presenter) {
-  DefaultPresenterSlot& slot = Slot();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  slot.presenter = std::move(presenter);
-}
+void SetDefaultPresenter(std::shared_ptr<Presenter> presenter) { Slot().Set(std::move(presenter)); }
 
 }  // namespace qelui::ui

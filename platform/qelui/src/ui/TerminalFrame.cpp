@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <qelcore/utility/Unicode.h>
+#include <qelui/controls/UI_ProgressBar.h>
+#include <qelui/controls/UI_StaticText.h>
 #include <qelui/scribe/Scribe.h>
 #include <qelui/ui/Theme.h>
 
@@ -43,13 +45,13 @@ bool SameRow(const CellSurface& a, const CellSurface& b, int row) {
   return true;
 }
 
-void AppendRow(std::string& out, const CellSurface& surface, int row) {
+void AppendRow(std::string& out, const CellSurface& surface, int row, bool colour) {
   out += "\r";
   const CellSurface::Cell* styled = nullptr;
   for (int column = 0; column < surface.Width(); ++column) {
     const CellSurface::Cell& cell = surface.At(column, row);
     if (cell.continuation) continue;
-    if (!styled || !(styled->foreground == cell.foreground) || !(styled->background == cell.background)) {
+    if (colour && (!styled || !(styled->foreground == cell.foreground) || !(styled->background == cell.background))) {
       out += "\x1b[0m";
       AppendColor(out, cell.foreground, 38);
       AppendColor(out, cell.background, 48);
@@ -81,15 +83,38 @@ std::unique_ptr<CellSurface> Render(const OS_Window& window, scribe::CellSupplie
   return surface;
 }
 
-std::string Encode(const CellSurface* previous, const CellSurface& next) {
+std::string Encode(const CellSurface* previous, const CellSurface& next, bool colour) {
   const bool comparable = previous && previous->Width() == next.Width() && previous->Height() == next.Height();
   std::string out = "\x1b[" + std::to_string(next.Height()) + "A";
   for (int row = 0; row < next.Height(); ++row) {
-    if (!comparable || !SameRow(*previous, next, row)) AppendRow(out, next, row);
+    if (!comparable || !SameRow(*previous, next, row)) AppendRow(out, next, row, colour);
     out += "\n";
   }
   out += "\r";
   return out;
+}
+
+namespace {
+
+void AppendTexts(const UI_Node& node, std::string& line) {
+  if (!node.IsVisible()) return;
+  std::string text;
+  if (const auto* staticText = dynamic_cast<const controls::UI_StaticText*>(&node)) {
+    text = qelcore::utility::UTF16ToUTF8(staticText->GetValue()).c_str();
+  } else if (const auto* bar = dynamic_cast<const controls::UI_ProgressBar*>(&node)) {
+    text = std::to_string(bar->GetPercentage()) + "%";
+  }
+  if (!text.empty()) line += " " + text;
+  for (const auto& child : node.GetChildren()) AppendTexts(*child, line);
+}
+
+}  // namespace
+
+std::string StatusLine(const OS_Window& window) {
+  std::string line = qelcore::utility::UTF16ToUTF8(window.GetTitle()).c_str();
+  line += ":";
+  for (const auto& child : window.GetChildren()) AppendTexts(*child, line);
+  return line;
 }
 
 }  // namespace qelui::ui::terminal_frame

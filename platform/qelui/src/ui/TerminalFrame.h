@@ -21,7 +21,13 @@ std::unique_ptr<scribe::CellSurface> Render(const OS_Window& window, scribe::Cel
 // The ANSI text that turns the rows of previous (or of nothing, when previous
 // is null or of another size) into those of next. The cursor starts and ends
 // on the line below the frame, at its first column; the frame's lines are
-// those above it.
-std::string Encode(const scribe::CellSurface* previous, const scribe::CellSurface& next);
+// those above it. Without colour the cells' colours are left out.
+std::string Encode(const scribe::CellSurface* previous, const scribe::CellSurface& next, bool colour = true);
+
+// The window as one plain line, for terminals that cannot move the cursor:
+// its title, then the text of each static text and the percentage of each
+// progress bar, in tree order ("Encoding: Reading clip.mov 45%"). UTF-8, no
+// line end.
+std::string StatusLine(const OS_Window& window);
 
 }  // namespace qelui::ui::terminal_frame

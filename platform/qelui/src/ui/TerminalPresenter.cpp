@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / TerminalPresenter::kMaxFramesPerSecond);
+constexpr auto kLineInterval = std::chrono::seconds(TerminalPresenter::kSecondsPerLine);
 
 }  // namespace
 
@@ -26,8 +30,13 @@ constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / TerminalPres
 // and its terminal thread, which waits for keys and for the next frame slot.
 class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
  public:
-  Core(int inputFd, int outputFd, scribe::CellSupplier& supplier)
-      : inputFd_(inputFd), outputFd_(outputFd), supplier_(supplier) {}
+  Core(int inputFd, int outputFd, Options options, scribe::CellSupplier& supplier)
+      : inputFd_(inputFd),
+        outputFd_(outputFd),
+        options_(options),
+        interval_(options.redraw ? std::chrono::duration_cast<Clock::duration>(kFrameInterval)
+                                 : std::chrono::duration_cast<Clock::duration>(kLineInterval)),
+        supplier_(supplier) {}
 
   ~Core() { StopThread(); }
 
@@ -41,9 +50,10 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     }
     try {
       if (first) {
-        terminal::EnterKeyMode(inputFd_, outputFd_);
+        terminal::EnterKeyMode(inputFd_, options_.redraw ? outputFd_ : -1);
         reservedRows_ = 0;
         lastSurface_.reset();
+        lastLine_.clear();
       }
       WriteFrame(window);
       if (first) StartThread();
@@ -68,11 +78,12 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
       if (found == shown_.end()) return;
       wasFront = std::next(found) == shown_.end();
       drawFinal = wasFront && dirty_;
-      due = lastFrame_ + kFrameInterval;
+      due = lastFrame_ + interval_;
     }
     if (drawFinal) {
-      // The final state is always drawn, within the frame rate like any other.
-      std::this_thread::sleep_until(due);
+      // The final state is always drawn, within the frame rate like any other
+      // (a status line, written only when it changed, goes at once).
+      if (options_.redraw) std::this_thread::sleep_until(due);
       WriteFrame(window);
     }
     bool last;
@@ -132,6 +143,14 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
       dirty_ = false;
       lastFrame_ = Clock::now();
     }
+    if (!options_.redraw) {
+      std::string line = terminal_frame::StatusLine(window);
+      if (line == lastLine_) return;
+      terminal::WriteAll(outputFd_, line + "\n");
+      lastLine_ = std::move(line);
+      frames_.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
     const terminal::Size size = terminal::QuerySize(outputFd_);
     std::unique_ptr<scribe::CellSurface> surface = terminal_frame::Render(window, supplier_, size.columns);
     std::string bytes;
@@ -139,7 +158,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
       bytes.append(static_cast<size_t>(surface->Height() - reservedRows_), '\n');
       reservedRows_ = surface->Height();
     }
-    bytes += terminal_frame::Encode(lastSurface_.get(), *surface);
+    bytes += terminal_frame::Encode(lastSurface_.get(), *surface, options_.colour);
     terminal::WriteAll(outputFd_, bytes);
     lastSurface_ = std::move(surface);
     frames_.fetch_add(1, std::memory_order_relaxed);
@@ -179,7 +198,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
         if (dirty_ && !drawPosted_) {
-          const auto wait = lastFrame_ + kFrameInterval - Clock::now();
+          const auto wait = lastFrame_ + interval_ - Clock::now();
           if (wait <= Clock::duration::zero()) {
             drawPosted_ = true;
             Post(&Core::DrawFront);
@@ -213,6 +232,8 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
 
   const int inputFd_;
   const int outputFd_;
+  const Options options_;
+  const Clock::duration interval_;  // between frames (or status lines)
   scribe::CellSupplier& supplier_;
   terminal::WakePipe wake_;
   std::thread thread_;
@@ -228,10 +249,20 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
   // Main thread only.
   int reservedRows_ = 0;
   std::unique_ptr<scribe::CellSurface> lastSurface_;
+  std::string lastLine_;
 };
 
-TerminalPresenter::TerminalPresenter(int inputFd, int outputFd)
-    : core_(std::make_shared<Core>(inputFd, outputFd, supplier_)) {}
+TerminalPresenter::Options TerminalPresenter::OptionsFromEnvironment() {
+  const char* noColor = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  const std::string_view termName = term ? term : "";
+  return Options{.colour = !noColor || !*noColor, .redraw = !termName.empty() && termName != "dumb"};
+}
+
+TerminalPresenter::TerminalPresenter(int inputFd, int outputFd) : TerminalPresenter(inputFd, outputFd, Options{}) {}
+
+TerminalPresenter::TerminalPresenter(int inputFd, int outputFd, Options options)
+    : core_(std::make_shared<Core>(inputFd, outputFd, options, supplier_)) {}
 
 TerminalPresenter::~TerminalPresenter() = default;
 

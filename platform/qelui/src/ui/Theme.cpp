@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include <qelcore/Error.h>
+#include <qelcore/utility/NeverDestroyed.h>
 #include <qelcore/utility/Unicode.h>
 
 namespace qelui::ui {
@@ -25,9 +26,13 @@ struct ThemeRegistry {
   ThemeRegistry() { themes[kBuiltInThemeName] = new Theme(kBuiltInThemeName, BuiltInColors()); }
 };
 
+// Not a ServiceSlot: it holds many named themes and a default name that must
+// name one of them, looked up and changed together under one lock, where a
+// slot holds one service. Never destroyed, so that code running at exit may
+// still ask for a theme.
 ThemeRegistry& Registry() {
-  static ThemeRegistry registry;
-  return registry;
+  static qelcore::utility::NeverDestroyed<ThemeRegistry> registry;
+  return *registry;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 #include <qelui/Export.h>
@@ -26,7 +27,13 @@ class QELUI_API UI_ProgressBar : public ui::UI_Node {
   // A total of zero or less shows an empty bar; amount is shown clamped to
   // [0, total].
   void SetProgress(float amount, float total);
-  Progress GetProgress() const;
+  // Inline: a sender that checks whether its update would move the bar reads
+  // one atomic word without a call.
+  Progress GetProgress() const {
+    const std::uint64_t packed = progress_.load(std::memory_order_acquire);
+    return Progress{std::bit_cast<float>(static_cast<std::uint32_t>(packed >> 32)),
+                    std::bit_cast<float>(static_cast<std::uint32_t>(packed))};
+  }
   // The whole percentage shown, 0 to 100, rounded down.
   int GetPercentage() const;
 

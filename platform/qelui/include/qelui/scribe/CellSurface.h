@@ -18,8 +18,8 @@ class QELUI_API CellSurface : public SurfaceInterface {
  public:
   struct Cell {
     std::u16string glyph = u" ";
-    ColorRGBA foreground;
-    ColorRGBA background;
+    ColorRGBA foreground{};
+    ColorRGBA background{};
     bool continuation = false;  // right half of the wide glyph to its left
 
     friend bool operator==(const Cell&, const Cell&) = default;

@@ -11,7 +11,9 @@ class Theme;
 // What a node needs to draw itself: the scribe to draw with, the theme to take
 // colours from, and the mapping from the layout's float units to the units of
 // the surface (columns and rows on a character display). origin is where the
-// parent's top left corner lies on the surface.
+// parent's top left corner lies on the surface. characterCells tells a
+// character display (controls draw as text: "[####----]") from one of pixels
+// (controls draw as filled shapes).
 struct QELUI_API DrawContext {
   scribe::Scribe& scribe;
   const Theme& theme;
@@ -19,6 +21,7 @@ struct QELUI_API DrawContext {
   float surfaceUnitsPerRow = 1;     // surface units per layout unit, down
   float originX = 0;
   float originY = 0;
+  bool characterCells = true;
 
   // bounds (relative to the parent) on the surface, snapped to whole units.
   scribe::Rect ToSurface(const scribe::Rect& bounds) const;

@@ -35,7 +35,9 @@ class QELUI_API Presenter {
 };
 
 // The presenter of windows that are given none: the host's choice, or the
-// headless presenter until the host chooses. Safe from any thread.
+// headless presenter until the host chooses. Safe from any thread, and while
+// the process ends: the presenter installed last is never destroyed, so a
+// static destructor may still ask for it.
 QELUI_API std::shared_ptr<Presenter> GetDefaultPresenter();
 
 // Host side: installs the default presenter for windows created from now on;

@@ -24,14 +24,32 @@ namespace qelui::ui {
 // are restored when the last window is hidden, and also when the process ends
 // through exit or a terminating signal meanwhile.
 //
+// Terminal conventions (Options): without colour the frame is drawn in the
+// terminal's own colours; on a terminal that cannot move the cursor the
+// window is written as a plain status line instead (StatusLine: its title,
+// texts and percentages), at most once every kSecondsPerLine seconds and only
+// when it changed, its final state when it is hidden.
+//
 // The file descriptors are not owned; they must stay open for the presenter's
 // life. Show and Hide on the main thread; Invalidate from any thread. One
 // terminal presenter at a time per terminal.
 class QELUI_API TerminalPresenter : public Presenter {
  public:
   static constexpr int kMaxFramesPerSecond = 30;
+  static constexpr int kSecondsPerLine = 2;
+
+  struct Options {
+    bool colour = true;  // false: no colour sequences at all
+    bool redraw = true;  // false: plain status lines, no cursor movement
+  };
+
+  // What the environment asks of a program on this terminal: no colour when
+  // NO_COLOR is set to anything but the empty text; plain lines when TERM is
+  // unset, empty or "dumb".
+  static Options OptionsFromEnvironment();
 
   TerminalPresenter(int inputFd, int outputFd);
+  TerminalPresenter(int inputFd, int outputFd, Options options);
   ~TerminalPresenter() override;
 
   scribe::SupplierInterface* GetDrawSupplier() override { return &supplier_; }

@@ -1,0 +1,328 @@
+#include <qelui/gtk/GtkPresenter.h>
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include <boost/pointer_cast.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <qelcore/Error.h>
+#include <qelcore/threads/AsyncEventLoopAdaptor.h>
+#include <qelcore/threads/MainThread.h>
+#include <qelcore/utility/Unicode.h>
+#include <qelui/controls/UI_Button.h>
+#include <qelui/gtk/CairoSurface.h>
+#include <qelui/gtk/WindowPainter.h>
+#include <qelui/ui/UI_Dialog.h>
+
+#include "GLibMainContextSource.h"
+#include "WindowPlacement.h"
+
+namespace qelui::gtk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / GtkPresenter::kMaxFramesPerSecond);
+
+boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> MainLoop() {
+  return boost::dynamic_pointer_cast<qelcore::threads::AsyncEventLoopAdaptor>(
+      qelcore::threads::GetMainThreadExecutor());
+}
+
+// The enabled button under (x, y), in the units of node's parent, origin
+// being where that parent's corner lies; the one drawn last wins.
+controls::UI_Button* ButtonAt(ui::UI_Node& node, float originX, float originY, float x, float y) {
+  if (!node.IsVisible()) return nullptr;
+  const ui::Rect& bounds = node.GetBounds();
+  const float left = originX + bounds.left;
+  const float top = originY + bounds.top;
+  const auto& children = node.GetChildren();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (controls::UI_Button* found = ButtonAt(**child, left, top, x, y)) return found;
+  }
+  auto* button = dynamic_cast<controls::UI_Button*>(&node);
+  const bool inside = x >= left && x < left + bounds.width && y >= top && y < top + bounds.height;
+  return button && inside && button->IsEnabled() ? button : nullptr;
+}
+
+}  // namespace
+
+// The presenter's state, shared with the tasks it posts to the main loop
+// (which hold it weakly, so a task that outlives the presenter does nothing).
+class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
+ public:
+  // One window on the display. The GTK objects belong to GTK's window list
+  // until the window is destroyed; signals reach the entry by plain pointer,
+  // and are cut before the entry goes.
+  struct Shown {
+    Core* core;
+    ui::OS_Window* window;
+    GtkWidget* gtkWindow = nullptr;
+    GtkWidget* area = nullptr;
+    GtkGesture* click = nullptr;
+    GtkEventController* keys = nullptr;
+    GdkSurface* surface = nullptr;           // while it is to be centred
+    guint timer = 0;                         // main thread: a deferred paint
+    controls::UI_Button* pressed = nullptr;  // main thread: the button the press went down on
+    bool paintPending = false;               // guarded by core->mutex_
+    Clock::time_point lastPaint;             // guarded by core->mutex_
+  };
+
+  explicit Core(CairoSupplier& supplier) : supplier_(supplier) {}
+
+  ~Core() {
+    while (!shown_.empty()) Destroy(shown_.back().get());
+  }
+
+  void Show(ui::OS_Window& window) {
+    auto entry = std::make_unique<Shown>();
+    entry->core = this;
+    entry->window = &window;
+    Shown* const shown = entry.get();
+
+    GtkWidget* gtkWindow = gtk_window_new();
+    shown->gtkWindow = gtkWindow;
+    GtkWidget* header = gtk_header_bar_new();
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(header), ":close");
+    gtk_window_set_titlebar(GTK_WINDOW(gtkWindow), header);
+    gtk_window_set_title(GTK_WINDOW(gtkWindow), qelcore::utility::UTF16ToUTF8(window.GetTitle()).c_str());
+    const auto* dialog = dynamic_cast<const ui::UI_Dialog*>(&window);
+    gtk_window_set_resizable(GTK_WINDOW(gtkWindow), dialog && dialog->IsResizable());
+    if (dialog && dialog->IsModal()) gtk_window_set_modal(GTK_WINDOW(gtkWindow), TRUE);
+    Shown* const parent = Find(window.GetParentWindow());
+    if (parent) gtk_window_set_transient_for(GTK_WINDOW(gtkWindow), GTK_WINDOW(parent->gtkWindow));
+
+    shown->area = gtk_drawing_area_new();
+    const ui::Rect& bounds = window.GetBounds();
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(shown->area),
+                                       static_cast<int>(std::ceil(bounds.width * kPixelsPerUnit)));
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(shown->area),
+                                        static_cast<int>(std::ceil(bounds.height * kPixelsPerUnit)));
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(shown->area), &Core::OnPaint, shown, nullptr);
+    shown->click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(shown->click), GDK_BUTTON_PRIMARY);
+    g_signal_connect(shown->click, "pressed", G_CALLBACK(&Core::OnPressed), shown);
+    g_signal_connect(shown->click, "released", G_CALLBACK(&Core::OnReleased), shown);
+    gtk_widget_add_controller(shown->area, GTK_EVENT_CONTROLLER(shown->click));
+    shown->keys = gtk_event_controller_key_new();
+    g_signal_connect(shown->keys, "key-pressed", G_CALLBACK(&Core::OnKeyPressed), shown);
+    gtk_widget_add_controller(gtkWindow, shown->keys);
+    g_signal_connect(gtkWindow, "close-request", G_CALLBACK(&Core::OnCloseRequest), shown);
+    gtk_window_set_child(GTK_WINDOW(gtkWindow), shown->area);
+
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      shown_.push_back(std::move(entry));
+    }
+    gtk_window_present(GTK_WINDOW(gtkWindow));
+    // Without a parent to sit over, the window goes to the middle of the
+    // screen once its size is known.
+    if (!parent) {
+      shown->surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow));
+      g_signal_connect(shown->surface, "layout", G_CALLBACK(&Core::OnFirstLayout), shown);
+    }
+  }
+
+  void Hide(ui::OS_Window& window) noexcept {
+    if (Shown* shown = Find(&window)) Destroy(shown);
+  }
+
+  void Invalidate(const ui::OS_Window& window) noexcept {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto found = std::find_if(shown_.begin(), shown_.end(),
+                                      [&](const std::unique_ptr<Shown>& entry) { return entry->window == &window; });
+      if (found == shown_.end() || (*found)->paintPending) return;
+      (*found)->paintPending = true;
+    }
+    Post([window = &window](Core& core) { core.SchedulePaint(window); });
+  }
+
+  std::uint64_t Frames() const { return frames_.load(std::memory_order_relaxed); }
+
+ private:
+  // Main thread: the entry of window, null when it is not shown.
+  Shown* Find(const ui::OS_Window* window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : shown_)
+      if (entry->window == window) return entry.get();
+    return nullptr;
+  }
+
+  // Main thread: a paint at the next frame slot.
+  void SchedulePaint(const ui::OS_Window* window) {
+    Shown* shown = Find(window);
+    if (!shown || shown->timer) return;
+    Clock::time_point due;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      due = shown->lastPaint + kFrameInterval;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
+    if (wait.count() <= 0) {
+      gtk_widget_queue_draw(shown->area);
+      return;
+    }
+    shown->timer = g_timeout_add(static_cast<guint>(wait.count()), &Core::OnPaintDue, shown);
+  }
+
+  void Destroy(Shown* shown) noexcept {
+    if (shown->timer) g_source_remove(shown->timer);
+    g_signal_handlers_disconnect_by_data(shown->click, shown);
+    g_signal_handlers_disconnect_by_data(shown->keys, shown);
+    g_signal_handlers_disconnect_by_data(shown->gtkWindow, shown);
+    if (shown->surface) g_signal_handlers_disconnect_by_data(shown->surface, shown);
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(shown->area), nullptr, nullptr, nullptr);
+    gtk_window_destroy(GTK_WINDOW(shown->gtkWindow));
+    // The display hears of it now, not at the next time GTK is served.
+    gdk_display_flush(gdk_display_get_default());
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(shown_, [&](const std::unique_ptr<Shown>& entry) { return entry.get() == shown; });
+  }
+
+  // Runs task on the main loop, in order with the work posted there, if the
+  // presenter still exists then.
+  template <typename Task>
+  void Post(Task task) {
+    const auto loop = qelcore::threads::GetMainThreadExecutor();
+    if (!loop) return;
+    loop->Post([weak = weak_from_this(), task = std::move(task)] {
+      if (const auto core = weak.lock()) task(*core);
+    });
+  }
+
+  // A cancel request of the window, as a task.
+  void PostCancelRequest(const ui::OS_Window* window) {
+    Post([window](Core& core) {
+      if (Shown* shown = core.Find(window)) shown->window->OnCancelRequest();
+    });
+  }
+
+  static void OnPaint(GtkDrawingArea*, cairo_t* context, int width, int height, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    Core& core = *shown->core;
+    {
+      std::lock_guard<std::mutex> lock(core.mutex_);
+      shown->paintPending = false;
+      shown->lastPaint = Clock::now();
+    }
+    core.frames_.fetch_add(1, std::memory_order_relaxed);
+    try {
+      CairoSurface surface(core.supplier_, context, width, height);
+      scribe::Scribe scribe(&core.supplier_, &surface);
+      PaintWindow(*shown->window, scribe, kPixelsPerUnit);
+    } catch (const std::exception& error) {
+      // Nothing may leave a GTK callback; the next paint tries again.
+      g_warning("painting a window failed: %s", error.what());
+    }
+  }
+
+  static void OnFirstLayout(GdkSurface* surface, int width, int height, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    g_signal_handlers_disconnect_by_data(surface, shown);
+    shown->surface = nullptr;
+    window_placement::CentreOnItsMonitor(surface, width, height);
+  }
+
+  static gboolean OnPaintDue(gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    shown->timer = 0;
+    gtk_widget_queue_draw(shown->area);
+    return G_SOURCE_REMOVE;
+  }
+
+  static void OnPressed(GtkGestureClick*, int, double x, double y, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    shown->pressed =
+        ButtonAt(*shown->window, 0, 0, static_cast<float>(x / kPixelsPerUnit), static_cast<float>(y / kPixelsPerUnit));
+  }
+
+  static void OnReleased(GtkGestureClick*, int, double x, double y, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    controls::UI_Button* pressed = std::exchange(shown->pressed, nullptr);
+    if (!pressed || pressed != ButtonAt(*shown->window, 0, 0, static_cast<float>(x / kPixelsPerUnit),
+                                        static_cast<float>(y / kPixelsPerUnit)))
+      return;
+    // The button is held by the task, so it outlives a tree changed meanwhile.
+    shown->core->Post(
+        [window = shown->window, button = boost::intrusive_ptr<controls::UI_Button>(pressed)](Core& core) {
+          if (core.Find(window)) button->Click();
+        });
+  }
+
+  static gboolean OnKeyPressed(GtkEventControllerKey*, guint key, guint, GdkModifierType, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    if (key != GDK_KEY_Escape) return FALSE;
+    shown->core->PostCancelRequest(shown->window);
+    return TRUE;
+  }
+
+  // The window stays until its owner hides it: closing is only a request.
+  static gboolean OnCloseRequest(GtkWindow*, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    shown->core->PostCancelRequest(shown->window);
+    return TRUE;
+  }
+
+  CairoSupplier& supplier_;
+  std::atomic<std::uint64_t> frames_{0};
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Shown>> shown_;  // back to front; the list guarded by mutex_
+};
+
+// The main loop's service of GTK's main context: one per main loop, shared by
+// the presenters that live at once; the last one to go stops it.
+class GtkPresenter::Service {
+ public:
+  explicit Service(const boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor>& loop) : loop_(loop) {
+    loop->SetEventSource(&source_);
+  }
+  ~Service() {
+    if (const auto loop = loop_.lock()) loop->SetEventSource(nullptr);
+  }
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // The service of loop, made when there is none.
+  static std::shared_ptr<Service> For(const boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor>& loop) {
+    // Main thread only, like every presenter call that gets here.
+    static std::weak_ptr<Service> current;
+    auto service = current.lock();
+    if (!service || service->loop_.lock() != loop) {
+      service = std::make_shared<Service>(loop);
+      current = service;
+    }
+    return service;
+  }
+
+ private:
+  const boost::weak_ptr<qelcore::threads::AsyncEventLoopAdaptor> loop_;
+  GLibMainContextSource source_;
+};
+
+GtkPresenter::GtkPresenter() {
+  if (!qelcore::threads::CurrentThreadIsMainThread()) throw qelcore::Error("GtkPresenter: made off the main thread");
+  const auto loop = MainLoop();
+  if (!loop) throw qelcore::Error("GtkPresenter: the main thread has no event loop");
+  if (!gtk_init_check()) throw qelcore::Error("GtkPresenter: cannot open a display");
+  service_ = Service::For(loop);
+  core_ = std::make_shared<Core>(supplier_);
+}
+
+GtkPresenter::~GtkPresenter() = default;
+
+void GtkPresenter::Show(ui::OS_Window& window) { core_->Show(window); }
+
+void GtkPresenter::Hide(ui::OS_Window& window) noexcept { core_->Hide(window); }
+
+void GtkPresenter::Invalidate(const ui::OS_Window& window) noexcept { core_->Invalidate(window); }
+
+std::uint64_t GtkPresenter::FramesDrawn() const { return core_->Frames(); }
+
+}  // namespace qelui::gtk

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include <pango/pangocairo.h>
+
+#include <qelui/scribe/Geometry.h>
+
+namespace qelui::gtk::text_layout {
+
+// Sets the one-line text of layout in font. Metrics are not hinted, so a text
+// measures the same on an image, in a window and where it was measured.
+void Prepare(PangoLayout* layout, const PangoFontDescription* font, std::u16string_view text);
+
+// The logical extent of layout's line, in pixels.
+scribe::TextExtent Extent(PangoLayout* layout);
+
+}  // namespace qelui::gtk::text_layout
