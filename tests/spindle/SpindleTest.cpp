@@ -8,13 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <TraceCapture.h>
 #include <gtest/gtest.h>
-#include <qelcore/debug/Trace.h>
 
 #include "TestBackEnds.h"
 
@@ -112,13 +111,7 @@ TEST(SpindleTest, ValuesOfAnotherTypeAreRefusedBothWays) {
 }
 
 TEST(SpindleTest, AReadOnlyKeyTakesAWriteOnlyWithTheOverrideAndWarns) {
-  std::mutex linesMutex;
-  std::vector<std::string> lines;
-  qelcore::debug::SetTraceLevel("SPN", 1);
-  qelcore::debug::SetTraceSink([&](std::string_view line) {
-    std::lock_guard lock(linesMutex);
-    lines.emplace_back(line);
-  });
+  ozr::testing::TraceCapture trace("SPN");
 
   const TRN::InterfaceRef<SPN::MemoryBackEnd> backEnd(new SPN::MemoryBackEnd);
   SPN::MemoryPreferences& preferences = *backEnd->Preferences();
@@ -134,21 +127,19 @@ TEST(SpindleTest, AReadOnlyKeyTakesAWriteOnlyWithTheOverrideAndWarns) {
   // not warn either.
   EXPECT_THROW(preferences.SetSerializeableValue(key, SerializeableValue<int>(1), true, true),
                SPN::exSerializeableTypeMismatch);
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(trace.Lines().empty());
 
   EXPECT_TRUE(preferences.SetSerializeableValue(key, SerializeableValue<bool>(true), true, true));
   preferences.GetSerializeableValue(key, read);
   EXPECT_TRUE(read.Get());
-  qelcore::debug::SetTraceSink({});
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], SPN::OverrideReadOnlyPropertyWarningMessage);
+  EXPECT_EQ(trace.Lines(), std::vector<std::string>{SPN::OverrideReadOnlyPropertyWarningMessage});
 }
 
 TEST(SpindleTest, TheProjectPathTargetKeepsThePath) {
   const auto target = SPN::GetSpindle()->GetProjectPathTarget();
   ASSERT_TRUE(target);
   EXPECT_TRUE(target->GetProjectPath().empty());
-  qelcore::UString path = u"/projects/launch.prproj";
+  qelcore::UString path = u"/projects/launch.ozrproj";
   target->SetProjectPath(path);
   EXPECT_EQ(SPN::GetSpindle()->GetProjectPathTarget()->GetProjectPath(), path);
 }

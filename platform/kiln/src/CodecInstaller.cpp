@@ -1,22 +1,18 @@
 #include <Dropkit/CodecInstaller.h>
 
-#include <mutex>
 #include <utility>
 
 #include <Dropkit/MarkerFileCodecInstaller.h>
+#include <qelcore/utility/ServiceSlot.h>
 
 namespace Dropkit {
 namespace {
 
-// The installer slot. Readers copy the pointer under the lock and call the
-// installer outside it, so a slow installation blocks no one else.
-struct InstallerSlot {
-  std::mutex mutex;
-  std::shared_ptr<CodecInstaller> installer;
-};
-
-InstallerSlot& Slot() {
-  static InstallerSlot slot;
+// The installer slot. Readers get a counted reference and call the installer
+// outside the slot's lock, so a slow installation blocks no one else.
+qelcore::utility::ServiceSlot<CodecInstaller, std::shared_ptr>& InstallerSlot() {
+  static qelcore::utility::ServiceSlot<CodecInstaller, std::shared_ptr> slot(
+      []() -> std::shared_ptr<CodecInstaller> { return std::make_shared<MarkerFileCodecInstaller>(); });
   return slot;
 }
 
@@ -24,22 +20,9 @@ InstallerSlot& Slot() {
 
 CodecInstaller::~CodecInstaller() = default;
 
-void SetCodecInstaller(std::shared_ptr<CodecInstaller> installer) {
-  InstallerSlot& slot = Slot();
-  std::shared_ptr<CodecInstaller> previous;
-  {
-    std::lock_guard lock(slot.mutex);
-    previous = std::exchange(slot.installer, std::move(installer));
-  }
-  // `previous` is dropped here, outside the lock.
-}
+void SetCodecInstaller(std::shared_ptr<CodecInstaller> installer) { InstallerSlot().Set(std::move(installer)); }
 
-std::shared_ptr<CodecInstaller> GetCodecInstaller() {
-  InstallerSlot& slot = Slot();
-  std::lock_guard lock(slot.mutex);
-  if (!slot.installer) slot.installer = std::make_shared<MarkerFileCodecInstaller>();
-  return slot.installer;
-}
+std::shared_ptr<CodecInstaller> GetCodecInstaller() { return InstallerSlot().Get(); }
 
 bool CodecInstalled(InstallableCodecID codec) { return GetCodecInstaller()->IsInstalled(codec); }
 

@@ -1,12 +1,11 @@
 #include <Dropkit/MarkerFileCodecInstaller.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
-#include <qelcore/filesupport/AtomicFile.h>
+#include <qelcore/filesupport/ReplaceFileContents.h>
 #include <qelcore/filesupport/FileException.h>
+#include <qelcore/os/Files.h>
 #include <qelcore/utility/Unicode.h>
 
 namespace Dropkit {
@@ -46,9 +45,10 @@ qelcore::filesupport::File MarkerFileCodecInstaller::MarkerFile(InstallableCodec
 bool MarkerFileCodecInstaller::IsInstalled(InstallableCodecID codec) {
   if (!CodecName(codec)) return false;
   const qelcore::filesupport::File file = MarkerFile(codec);
-  std::ifstream marker(std::filesystem::path(std::u16string_view(file.FullPath())));
-  std::string header;
-  return std::getline(marker, header) && header == ManifestHeader(codec);
+  qelcore::os::FileBytes marker;
+  if (qelcore::os::ReadWholeFile(file.FullPath(), marker)) return false;
+  const std::string_view text = marker.View();
+  return text.substr(0, text.find('\n')) == ManifestHeader(codec);
 }
 
 bool MarkerFileCodecInstaller::CheckInstallFiles(InstallableCodecID codec) {

@@ -3,8 +3,8 @@
 namespace SPN {
 
 const qelcore::utility::ImmutableString kPrefsMediaCacheFilesSideBySide =
-    qelcore::utility::ImmutableString::CreateStatic("MediaCore.MediaCache.FilesSideBySide");
+    qelcore::utility::ImmutableString::CreateStatic("Spindle.MediaCache.FilesSideBySide");
 const qelcore::utility::ImmutableString kPrefsCaptioningEnableScanningOnImport =
-    qelcore::utility::ImmutableString::CreateStatic("MediaCore.Captioning.EnableScanningOnImport");
+    qelcore::utility::ImmutableString::CreateStatic("Spindle.Captioning.EnableScanningOnImport");
 
 }  // namespace SPN

@@ -1,6 +1,6 @@
 #include <Spindle/Spindle.h>
 
-#include <mutex>
+#include <qelcore/utility/ServiceSlot.h>
 
 #include <Spindle/MemoryBackEnd.h>
 #include <Spindle/SpindleHost.h>
@@ -8,35 +8,18 @@
 namespace SPN {
 namespace {
 
-std::mutex& BackEndMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// The installed back end; empty until first use or after SetSpindle({}).
-TRN::InterfaceRef<ISpindle>& InstalledBackEnd() {
-  static TRN::InterfaceRef<ISpindle> backEnd;
-  return backEnd;
+// The installed back end; a MemoryBackEnd is made on first use and after
+// SetSpindle({}).
+qelcore::utility::ServiceSlot<ISpindle, TRN::InterfaceRef>& BackEndSlot() {
+  static qelcore::utility::ServiceSlot<ISpindle, TRN::InterfaceRef> slot(
+      [] { return TRN::InterfaceRef<ISpindle>(new MemoryBackEnd); });
+  return slot;
 }
 
 }  // namespace
 
-TRN::InterfaceRef<ISpindle> GetSpindle() {
-  std::lock_guard lock(BackEndMutex());
-  TRN::InterfaceRef<ISpindle>& backEnd = InstalledBackEnd();
-  if (!backEnd) backEnd = TRN::InterfaceRef<ISpindle>(new MemoryBackEnd);
-  return backEnd;
-}
+TRN::InterfaceRef<ISpindle> GetSpindle() { return BackEndSlot().Get(); }
 
-void SetSpindle(TRN::InterfaceRef<ISpindle> backEnd) {
-  TRN::InterfaceRef<ISpindle> previous;
-  {
-    std::lock_guard lock(BackEndMutex());
-    previous = std::move(InstalledBackEnd());
-    InstalledBackEnd() = std::move(backEnd);
-  }
-  // `previous` is released here, outside the lock, in case its destructor
-  // calls back into this layer.
-}
+void SetSpindle(TRN::InterfaceRef<ISpindle> backEnd) { BackEndSlot().Set(std::move(backEnd)); }
 
 }  // namespace SPN

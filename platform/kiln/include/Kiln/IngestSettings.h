@@ -9,18 +9,18 @@ namespace Kiln {
 // hands out by copy; the field order is part of the encoder host's interface.
 struct IngestSettings {
   bool copyEnabled = false;
-  qelcore::UString copyDestination;
+  qelcore::UString copyDestination{};
   bool transcodeEnabled = false;
-  qelcore::UString transcodeDestination;
+  qelcore::UString transcodeDestination{};
   // The encoding preset and output format used for transcoding.
-  qelcore::UString presetName;
-  qelcore::UString formatName;
+  qelcore::UString presetName{};
+  qelcore::UString formatName{};
   bool renameEnabled = false;
   // Full path of the metadata template file; empty when none is chosen.
-  qelcore::UString metadataPresetPath;
+  qelcore::UString metadataPresetPath{};
   bool metadataEnabled = false;
   // Full path of the rename preset file; empty when none is chosen.
-  qelcore::UString renamePresetPath;
+  qelcore::UString renamePresetPath{};
 
   friend bool operator==(const IngestSettings&, const IngestSettings&) = default;
 };

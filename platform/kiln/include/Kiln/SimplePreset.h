@@ -16,16 +16,17 @@
 
 namespace Kiln {
 
-// What a SimplePreset answers.
+// What a SimplePreset answers. Every member has a default, so a host names
+// only the ones it sets (SimplePreset::Create({.name = u"..."})).
 struct SimplePresetValues {
-  qelcore::UString name;
+  qelcore::UString name{};
   FourCharCode fileType = 0;
   bool suppressesPresetNameSuffix = false;
-  IngestSettings ingestSettings;
+  IngestSettings ingestSettings{};
   bool hasEncodeSettings = false;
   // The parameters by identifier; without them the preset has no parameter
   // group at all (an empty map gives an empty group).
-  std::optional<std::map<qelcore::UString, std::int32_t>> parameters;
+  std::optional<std::map<qelcore::UString, std::int32_t>> parameters{};
 };
 
 // A preset built from plain values, for hosts that make presets in code and
