@@ -1,11 +1,18 @@
 #include <ozr/foundation/OZRPreferences.h>
 
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
+
 #include "AccountsFile.h"
 #include "PreferencesTrace.h"
+#include "credentials/StoredCredential.h"
+#include "storage/StoredPreferences.h"
+#include "storage/UnreadableFileCopies.h"
 
 namespace OZR::foundation {
 namespace {
@@ -14,16 +21,29 @@ using qelcore::filesupport::Dir;
 using qelcore::filesupport::File;
 using qelcore::proplist::PropList;
 
-// Writes the accounts file, replacing it as a whole. A failure is traced, not
-// thrown.
+// Writes the accounts file, replacing it as a whole; a file there that cannot
+// be read is kept beside it first. A failure is traced, not thrown.
 void SaveAccounts(const PropList& accounts) {
   const File file = AccountsFile();
   if (file.FullPath().empty()) return TracePreferencesProblem("accounts not saved: there is no preferences folder");
+  if (!ReadStoredPreferences(file) && !KeepUnreadableFile(file)) return;
   try {
     qelcore::proplist::utils::SavePropList(file, accounts);
   } catch (const qelcore::Error& error) {
     TracePreferencesProblem(std::string("accounts not saved: ") + error.what());
   }
+}
+
+// Takes out of `group` every credential: the values under the declared names
+// and every value in the protected form, declared or not.
+void DropCredentials(PropList& group, const std::vector<UTF8String>& declaredNames) {
+  for (const UTF8String& name : declaredNames) group.Remove(std::string_view(name.data(), name.size()));
+  std::vector<std::string> sealed;
+  for (const auto& [key, value] : group) {
+    const UString* text = std::get_if<UString>(&value);
+    if (text != nullptr && IsProtectedCredentialText(*text)) sealed.push_back(key);
+  }
+  for (const std::string& key : sealed) group.Remove(key);
 }
 
 }  // namespace
@@ -34,11 +54,18 @@ File AccountsFile() {
 }
 
 void CPreferences::SetCurrentUser(const UString& user, const UString& lastLogin) {
+  // What the user before changed reaches that user's own file first.
+  SaveCurrentPrefs();
   PropList* account = mAccounts.FindPropList(kVQDataListKey);
   if (account == nullptr) account = mAccounts.AddPropList(kVQDataListKey);
   account->SetString(kCurrentVQUserKey, user);
   account->SetString(kVQUserLastLoginKey, lastLogin);
   SaveAccounts(mAccounts);
+  // An account without a file of its own starts from the settings in memory,
+  // but never with the credentials of the account before: the credential key
+  // belongs to the operating-system user, so the new account could open them.
+  if (!GetPrefsFile(user).Exists())
+    if (PropList* group = FindAppPrefs()) DropCredentials(*group, mCredentialNames);
   LoadUserPreferences();
 }
 

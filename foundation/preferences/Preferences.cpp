@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <KTZ/ApplicationType.h>
 #include <Spindle/Spindle.h>
@@ -15,9 +16,14 @@
 #include "AccountsFile.h"
 #include "PreferenceDefaults.h"
 #include "PreferencesLifetime.h"
+#include "PreferencesSaveReport.h"
 #include "PreferencesTrace.h"
-#include "StoredPreferences.h"
 #include "UserFolderName.h"
+#include "storage/FileIdentity.h"
+#include "storage/PreferencesFileLock.h"
+#include "storage/PreferencesMerge.h"
+#include "storage/StoredPreferences.h"
+#include "storage/UnreadableFileCopies.h"
 
 namespace OZR::foundation {
 namespace {
@@ -46,11 +52,30 @@ void CreateIfMissing(const Dir& folder) {
   if (!folder.Exists()) folder.Create();
 }
 
+// Why the store's last save failed; empty when it did not fail.
+std::string& LastSaveFailure() {
+  static std::string reason;
+  return reason;
+}
+
+// The preferences file as the store last read it whole, or wrote it holding
+// memory's tree as it is; nothing otherwise (no file, one that could not be
+// read, or one that a save merged other writers' keys into, which memory does
+// not hold). While the file keeps this identity it holds memory's tree as of
+// the last load or save, so a save need not read it again to merge.
+std::optional<platform::FileIdentity>& KnownFileIdentity() {
+  static std::optional<platform::FileIdentity> identity;
+  return identity;
+}
+
 // Loads `file` into `list`; an unreadable file leaves `list` as it was.
-void LoadQuietly(const File& file, PropList& list) {
+// Returns whether the file was read whole.
+bool LoadQuietly(const File& file, PropList& list) {
   try {
     qelcore::proplist::utils::LoadPropList(file.FullPath(), list, 0);
+    return true;
   } catch (const std::exception&) {
+    return false;
   }
 }
 
@@ -70,6 +95,8 @@ CPreferences& CPreferences::GetInstance() {
 }
 
 void DestroyPreferencesInstance() { Instance().reset(); }
+
+void ForgetSystemPrefsDir() { CachedSystemPrefsDir() = Dir(); }
 
 Dir CPreferences::GetSystemPrefsDir() {
   Dir& cached = CachedSystemPrefsDir();
@@ -123,9 +150,13 @@ CPreferences::~CPreferences() {
 
 void CPreferences::LoadUserPreferences() {
   const File file = GetPrefsFile(GetCurrentUser());
+  KnownFileIdentity().reset();
   if (file.Exists()) {
     mPrefs.Clear();
-    LoadQuietly(file, mPrefs);
+    // Examined before it is read: a file replaced in between then differs
+    // from its identity, and the next save reads it again.
+    const std::optional<platform::FileIdentity> identity = platform::GetFileIdentity(file);
+    if (LoadQuietly(file, mPrefs)) KnownFileIdentity() = identity;
   }
   mAppPrefs = mPrefs.FindPropList(kApplicationGroupKey);
   if (mAppPrefs == nullptr) mAppPrefs = mPrefs.AddPropList(kApplicationGroupKey);
@@ -133,14 +164,17 @@ void CPreferences::LoadUserPreferences() {
   mLoadedAppPrefs = *mAppPrefs;
 }
 
-void CPreferences::TakeStoredCredentials(const File& file) {
-  std::optional<PropList> onDisk = ReadStoredPreferences(file);
-  if (!onDisk) return;
-  const PropList* storedGroup = onDisk->FindPropList(kApplicationGroupKey);
+void CPreferences::TakeStoredCredentials(const PropList& stored) {
+  const PropList* storedGroup = stored.FindPropList(kApplicationGroupKey);
   for (const UTF8String& name : mCredentialNames) {
-    UString stored;
-    if (storedGroup != nullptr) storedGroup->GetString(std::string(name.data(), name.size()), stored);
-    mAppPrefs->SetString(std::string(name.data(), name.size()), stored);
+    const std::string key(name.data(), name.size());
+    // Memory follows the file: the stored value, or nothing when none is
+    // stored, so the save never writes a credential that is not there.
+    const PropList::Value* value = storedGroup != nullptr ? storedGroup->FindValue(key) : nullptr;
+    if (value != nullptr)
+      mAppPrefs->Set(key, *value);
+    else
+      mAppPrefs->Remove(key);
   }
 }
 
@@ -149,19 +183,53 @@ void CPreferences::SaveCurrentPrefs() {
 }
 
 bool CPreferences::WriteChangedPrefs() {
+  LastSaveFailure().clear();
   if (mAppPrefs == nullptr) return false;
   const File file = GetPrefsFile(GetCurrentUser());
-  if (!mCredentialNames.empty()) TakeStoredCredentials(file);
+  if (!mCredentialNames.empty()) {
+    if (const std::optional<PropList> stored = ReadStoredPreferences(file)) TakeStoredCredentials(*stored);
+  }
   if (*mAppPrefs == mLoadedAppPrefs) return false;
   try {
     CreateIfMissing(file.Parent());
-    qelcore::proplist::utils::SavePropList(file, mPrefs);
+    // Read, merge and write under the lock, so another instance's save comes
+    // wholly before or after this one.
+    const PreferencesFileLock lock(file);
+    const std::optional<platform::FileIdentity> identity = platform::GetFileIdentity(file);
+    if (identity && identity == KnownFileIdentity()) {
+      // Nobody wrote the file since this store read or wrote it, so the merge
+      // would give memory's tree as it is.
+      qelcore::proplist::utils::SavePropList(file, mPrefs);
+    } else {
+      std::optional<PropList> stored = ReadStoredPreferences(file);
+      if (stored && !mCredentialNames.empty()) {
+        TakeStoredCredentials(*stored);
+        if (*mAppPrefs == mLoadedAppPrefs) return false;
+      }
+      if (!stored && !KeepUnreadableFile(file)) {
+        LastSaveFailure() = "the file on disk cannot be read, and no copy of it can be kept";
+        TracePreferencesProblem("preferences not saved: " + LastSaveFailure());
+        return false;
+      }
+      const PropList merged = MergeIntoStoredPreferences(stored ? std::move(*stored) : PropList(), mPrefs,
+                                                         kApplicationGroupKey, mLoadedAppPrefs);
+      qelcore::proplist::utils::SavePropList(file, merged);
+      // A file that took in keys memory lacks (another writer's change, a
+      // credential under a name this store never declared) must be merged
+      // onto again by the next save, not written over with memory's tree.
+      if (merged != mPrefs) {
+        KnownFileIdentity().reset();
+        return true;
+      }
+    }
+    KnownFileIdentity() = platform::GetFileIdentity(file);
     return true;
   } catch (const qelcore::Error& error) {
     // File and folder errors, and a value that the file form cannot carry:
     // nothing was written and the snapshot stays, so the next save retries.
     // A save that failed is not the caller's concern, but a developer can see it.
-    TracePreferencesProblem(std::string("preferences not saved: ") + error.what());
+    LastSaveFailure() = error.what();
+    TracePreferencesProblem("preferences not saved: " + LastSaveFailure());
     return false;
   }
 }
@@ -170,11 +238,30 @@ int CPreferences::ClearPreferences() {
   mAppPrefs = nullptr;
   mPrefs.Clear();
   // Without a client name the core layer's folder would be a shared parent
-  // folder; only this client's own folder is deleted.
+  // folder; only this client's own folder is deleted. The logs and codec
+  // markers in it make it again when they next need it.
   if (!qelcore::config::GetApplicationName().empty()) Dir::PrefDir().Delete();
+  // The user's own file goes too, so the next start has the defaults.
+  const File file = GetPrefsFile(GetCurrentUser());
+  if (file.Exists()) {
+    try {
+      const PreferencesFileLock lock(file);
+      // As a save does: what cannot be read is kept aside before it goes.
+      if (ReadStoredPreferences(file) || KeepUnreadableFile(file)) file.Delete();
+    } catch (const qelcore::filesupport::file_exception& error) {
+      TracePreferencesProblem(std::string("preferences not cleared: ") + error.what());
+    }
+  }
+  KnownFileIdentity().reset();
   mLoadedAppPrefs.Clear();
   return 0;
 }
+
+namespace internal {
+
+std::string LastPreferencesSaveFailure() { return LastSaveFailure(); }
+
+}  // namespace internal
 
 UString CPreferences::GetCurrentUser() {
   UString user;

@@ -68,6 +68,28 @@ TEST_F(AccountsTest, SwitchingUserLoadsThatUsersPreferences) {
   EXPECT_TRUE(path == u"/u/renders") << "a user without a file keeps what memory holds";
 }
 
+TEST_F(AccountsTest, SwitchingUserFirstSavesTheChangesOfTheUserBefore) {
+  // The output folder stored in the preferences file at `file`.
+  const auto storedPath = [](const fs::path& file) {
+    UString path;
+    const PropList prefs = ReadPropListFile(file);
+    const PropList* group = prefs.FindPropList("OZR");
+    EXPECT_TRUE(group != nullptr && group->GetString(kOutputFilePath, path)) << file << " holds no output folder";
+    return path;
+  };
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.mAppPrefs->SetString(kOutputFilePath, u"/nobody");
+  preferences.SetCurrentUser(u"u", u"first");
+  EXPECT_TRUE(storedPath(PrefsFilePath()) == u"/nobody");
+
+  // The same user logging in again keeps what was changed.
+  preferences.mAppPrefs->SetString(kOutputFilePath, u"/u/renders");
+  preferences.SetCurrentUser(u"u", u"again");
+  UString path;
+  EXPECT_TRUE(preferences.mAppPrefs->GetString(kOutputFilePath, path) && path == u"/u/renders");
+  EXPECT_TRUE(storedPath(SystemPrefsPath() / "u" / "OZRPrefs.xml") == u"/u/renders");
+}
+
 TEST_F(AccountsTest, ABadAccountsFileMeansNoCurrentUser) {
   PropList numberUser;
   numberUser.AddPropList("VQDataListKey")->SetInt("CurrentVQUserKey", 7);
@@ -102,8 +124,15 @@ TEST_F(AccountsTest, NoUserNameLeadsOutsideTheSystemPreferencesFolder) {
     const char* folder;  // the user's folder under the system preferences folder
   };
   const Case cases[] = {
-      {u"../x", ".._x"},           {u"a/b", "a_b"},           {u"..", "_"},          {u".", "_"}, {u"  ", "_"},
-      {u"x/../../y", "x_.._.._y"}, {u"..\\..\\z", ".._.._z"}, {u" alice ", "alice"},
+      {u"../x", "..%2Fx"},
+      {u"a/b", "a%2Fb"},
+      {u"..", "%2E%2E"},
+      {u".", "%2E"},
+      {u"  ", "%20%20"},
+      {u"x/../../y", "x%2F..%2F..%2Fy"},
+      {u"..\\..\\z", "..%5C..%5Cz"},
+      {u" alice ", "%20alice%20"},
+      {u"a_b", "a_b"},
   };
   Initialize();
   CPreferences& preferences = CPreferences::GetInstance();

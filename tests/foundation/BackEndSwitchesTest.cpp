@@ -23,14 +23,14 @@ using ozr::testing::WritePropListFile;
 using qelcore::proplist::PropList;
 using SPN::SerializeableValue;
 
-// Installs a fresh in-memory back end and keeps a reference to inspect it.
+// Installs a fresh in-memory back end and keeps a reference to inspect it; the
+// base fixture puts back the built-in one at the end.
 class BackEndSwitchesTest : public ozr::testing::FoundationHomeTest {
  protected:
   void SetUp() override {
     FoundationHomeTest::SetUp();
     SPN::SetSpindle(backEnd_);
   }
-  void TearDown() override { SPN::SetSpindle({}); }
 
   SPN::MemoryPreferences& BackEndPrefs() { return *backEnd_->Preferences(); }
   std::optional<bool> BackEndValue(qelcore::utility::ImmutableString key) {
@@ -165,7 +165,7 @@ TEST_F(BackEndSwitchesTest, XMPExportIsOffExactlyWhenBitsZeroAndOneAreClear) {
 }
 
 TEST_F(BackEndSwitchesTest, TheProjectPathReachesTheBackEnd) {
-  UString path = u"/projects/trailer.prproj";
+  UString path = u"/projects/trailer.ozrproj";
   CPreferences::SetCurrentProjectPath(path);
   EXPECT_EQ(backEnd_->GetProjectPathTarget()->GetProjectPath(), path);
 

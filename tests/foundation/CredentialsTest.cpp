@@ -180,6 +180,23 @@ TEST_F(CredentialsTest, TheValueOnDiskWinsAtTheNextSave) {
   Terminate();
 }
 
+TEST_F(CredentialsTest, ACredentialStoredUnderAnUndeclaredNameOutlivesTheNextSave) {
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.DeclareCredentialName("declared");
+  ASSERT_TRUE(preferences.SetCredential("undeclared", u"kept"));
+  preferences.mAppPrefs->SetString(kOutputFilePath, u"/renders");
+  preferences.SaveCurrentPrefs();
+  Terminate();
+
+  Initialize();
+  UString value;
+  EXPECT_TRUE(CPreferences::GetInstance().GetCredential("undeclared", value));
+  EXPECT_TRUE(value == u"kept");
+  EXPECT_FALSE(CPreferences::GetInstance().GetCredential("declared", value)) << "nothing was stored under it";
+  Terminate();
+}
+
 // An unreadable file says nothing about what is stored: the save keeps the
 // credential that memory holds instead of wiping it.
 TEST_F(CredentialsTest, AnUnreadableFileLeavesTheCredentialInMemory) {

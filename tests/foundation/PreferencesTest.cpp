@@ -1,16 +1,23 @@
 #include <ozr/foundation/OZRLifecycle.h>
+#include <ozr/foundation/OZRLogFile.h>
 #include <ozr/foundation/OZRPreferences.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
 #include <string>
 
+#include <Dropkit/CodecInstaller.h>
 #include <FileBytes.h>
 #include <KTZ/ApplicationType.h>
 #include <gtest/gtest.h>
 #include <qelcore/config/Config.h>
+#include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
 #include "PrefsTestSupport.h"
@@ -108,6 +115,81 @@ TEST_F(PreferencesTest, OneChangeWritesOnceAndKeepsTheHostsKeys) {
   EXPECT_EQ(ReadFileBytes(PrefsFilePath()), "marker");
 }
 
+TEST_F(PreferencesTest, ASaveMergesItsChangesOntoWhatAnotherWriterLeftInTheFile) {
+  WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& g) {
+                      g.SetInt("Ours", 1);
+                      g.SetInt("Removed", 1);
+                      g.SetInt("Theirs", 1);
+                    }));
+  Initialize();
+  PropList& group = *CPreferences::GetInstance().mAppPrefs;
+  group.SetInt("Ours", 2);
+  group.Remove("Removed");
+  PropList changedMeanwhile = PrefsWithGroup([](PropList& g) {
+    g.SetInt("Ours", 9);
+    g.SetInt("Removed", 1);
+    g.SetInt("Theirs", 5);
+    g.SetString("Sealed", u"pv1:stored by another writer");
+  });
+  changedMeanwhile.AddPropList("HostGroup")->SetBool("Kept", true);
+  WritePropListFile(PrefsFilePath(), changedMeanwhile);
+  CPreferences::GetInstance().SaveCurrentPrefs();
+
+  const PropList file = ReadPropListFile(PrefsFilePath());
+  const PropList* saved = file.FindPropList("OZR");
+  ASSERT_NE(saved, nullptr);
+  int ours = 0, theirs = 0;
+  UString sealed;
+  EXPECT_TRUE(saved->GetInt("Ours", ours));
+  EXPECT_EQ(ours, 2) << "this instance's change";
+  EXPECT_FALSE(saved->Contains("Removed")) << "this instance's removal";
+  EXPECT_TRUE(saved->GetInt("Theirs", theirs));
+  EXPECT_EQ(theirs, 5) << "the other writer's change";
+  EXPECT_TRUE(saved->GetString("Sealed", sealed) && sealed == u"pv1:stored by another writer");
+  EXPECT_TRUE(saved->Contains("WarnOnRemove")) << "the whole group is written";
+  EXPECT_NE(file.FindPropList("HostGroup"), nullptr);
+
+  // A group of the wrong type on disk gives way to the one in memory.
+  PropList wrongGroup;
+  wrongGroup.SetString("OZR", u"not a list");
+  WritePropListFile(PrefsFilePath(), wrongGroup);
+  group.SetInt("Ours", 3);
+  Terminate();
+  ASSERT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR") != nullptr);
+  EXPECT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetInt("Ours", ours));
+  EXPECT_EQ(ours, 3);
+}
+
+// As a host saves: a setting changes and is saved, another changes and the
+// application quits. Neither save loses what another instance changed or a
+// credential stored under a name this store never declared.
+TEST_F(PreferencesTest, EachOfTwoSavesKeepsAnotherWritersChangesAndUndeclaredCredentials) {
+  WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& g) { g.SetInt("Theirs", 1); }));
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& g) { g.SetInt("Theirs", 5); }));
+  ASSERT_TRUE(preferences.SetCredential("undeclared", u"kept"));
+  preferences.mAppPrefs->SetBool(kWarnOnRemove, false);
+  preferences.SaveCurrentPrefs();
+  preferences.mAppPrefs->SetBool(kRemoveOnExit, false);
+  Terminate();
+
+  const PropList file = ReadPropListFile(PrefsFilePath());
+  const PropList* saved = file.FindPropList("OZR");
+  ASSERT_NE(saved, nullptr);
+  int theirs = 0;
+  bool warn = true, removeOnExit = true;
+  EXPECT_TRUE(saved->GetInt("Theirs", theirs));
+  EXPECT_EQ(theirs, 5) << "the other instance's change";
+  EXPECT_TRUE(saved->GetBool("WarnOnRemove", warn) && !warn) << "the first save's change";
+  EXPECT_TRUE(saved->GetBool("RemoveOnExit", removeOnExit) && !removeOnExit) << "the second save's change";
+  Initialize();
+  UString value;
+  EXPECT_TRUE(CPreferences::GetInstance().GetCredential("undeclared", value));
+  EXPECT_EQ(value, u"kept");
+  Terminate();
+}
+
 TEST_F(PreferencesTest, PresentValuesStayAndTheWaitingTimesFollowTheirSwitches) {
   struct Case {
     const char* name;
@@ -188,7 +270,7 @@ TEST_F(PreferencesTest, ASuiteHostNamesTheFolderAfterItsClientName) {
 
 TEST_F(PreferencesTest, AFolderThatCannotBeMadeIsTriedAgainAndNothingLandsElsewhere) {
   WriteFileBytes(home() / "Documents", "a file where the documents folder belongs");
-  fs::current_path(home());
+  const ozr::testing::ScopedWorkingFolder working(home());
   EXPECT_TRUE(CPreferences::GetSystemPrefsDir().FullPath().empty());
 
   Initialize();
@@ -202,17 +284,58 @@ TEST_F(PreferencesTest, AFolderThatCannotBeMadeIsTriedAgainAndNothingLandsElsewh
   EXPECT_TRUE(fs::exists(PrefsFilePath()));
 }
 
-TEST_F(PreferencesTest, AUserNameAlwaysBecomesOneFolderInsideTheSystemFolder) {
+TEST_F(PreferencesTest, EachUserNameHasAFolderOfItsOwnInsideTheSystemFolder) {
   const struct {
-    const char16_t* user;
+    UString user;
     const char* folder;
-  } cases[] = {{u"../x", ".._x"}, {u"a/b", "a_b"},   {u"..", "_"},        {u".", "_"},
-               {u"  ", "_"},      {u" bob ", "bob"}, {u"alice", "alice"}, {u"..\\..", ".._.."}};
+  } cases[] = {
+      // Names an earlier version already used as they are keep their folder.
+      {u"alice", "alice"},
+      {u"Jane Doe", "Jane Doe"},
+      {u"a_b", "a_b"},
+      {u"_", "_"},
+      {u"...", "..."},
+      {u"J\u00f6rg", "J\xc3\xb6rg"},
+      {u"\U0001F600", "\xf0\x9f\x98\x80"},
+      // A "%" that cannot be read as the start of an escape stays as it is.
+      {u"%", "%"},
+      {u"50%", "50%"},
+      {u"100% done", "100% done"},
+      {u"%g1", "%g1"},
+      {u"%2", "%2"},
+      {u"%2f", "%2f"},  // escapes use upper-case digits only
+      {u"%u12", "%u12"},
+      // Names that shared a folder before each get their own.
+      {u"a/b", "a%2Fb"},
+      {u"a\\b", "a%5Cb"},
+      {u"a:b", "a%3Ab"},
+      {u"../x", "..%2Fx"},
+      {u"..\\..", "..%5C.."},
+      {u"x/../../y", "x%2F..%2F..%2Fy"},
+      {u"..", "%2E%2E"},
+      {u".", "%2E"},
+      {u"  ", "%20%20"},
+      {u" bob ", "%20bob%20"},
+      {u"bob ", "bob%20"},
+      {u"bob", "bob"},
+      {u"tab\t", "tab%09"},
+      // A "%" that would read as an escape is itself escaped.
+      {u"a%2Fb", "a%252Fb"},
+      {u"%2E%2E", "%252E%252E"},
+      {u"%uD800", "%25uD800"},
+      {u"%/", "%%2F"},
+      {u"%%2F", "%%252F"},
+      {UString(u"lone \xD800"), "lone %uD800"},
+      {UString(u"lone \xDFFF"), "lone %uDFFF"},
+      {u"lone \uFFFD", "lone \xef\xbf\xbd"},
+  };
+  std::set<fs::path> folders;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     const fs::path file = ToPath(CPreferences::GetPrefsFile(c.user).FullPath());
     EXPECT_EQ(file, SystemPrefsPath() / c.folder / "OZRPrefs.xml");
     EXPECT_EQ(file.lexically_normal().parent_path().parent_path(), SystemPrefsPath());
+    EXPECT_TRUE(folders.insert(file.parent_path()).second) << "shares its folder with another name";
   }
 }
 
@@ -220,7 +343,7 @@ TEST_F(PreferencesTest, TheCurrentUsersFileLiesInTheUsersFolder) {
   const struct {
     const char16_t* user;
     const char* folder;
-  } cases[] = {{u"u", "u"}, {u"../x", ".._x"}};
+  } cases[] = {{u"u", "u"}, {u"../x", "..%2Fx"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     WritePropListFile(AccountsFilePath(), ozr::testing::AccountsFor(c.user));
@@ -265,14 +388,19 @@ TEST_F(PreferencesTest, StoredCredentialsWinOverMemoryAtTheSave) {
   preferences.mAppPrefs->SetString("absent", u"from memory");
   preferences.SaveCurrentPrefs();
 
-  UString token, absent;
+  UString token;
   EXPECT_TRUE(preferences.mAppPrefs->GetString("token", token));
-  EXPECT_TRUE(preferences.mAppPrefs->GetString("absent", absent));
   EXPECT_EQ(token, u"from disk");
-  EXPECT_EQ(absent, u"");
-  // The save ran (the new key "absent" changed the group) and kept the stored value.
-  EXPECT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetString("token", token));
+  // Nothing is stored under "absent", so memory holds nothing under it either.
+  EXPECT_FALSE(preferences.mAppPrefs->Contains("absent"));
+  preferences.mAppPrefs->SetBool(kWarnOnRemove, false);
+  preferences.SaveCurrentPrefs();
+  const PropList saved = *ReadPropListFile(PrefsFilePath()).FindPropList("OZR");
+  EXPECT_TRUE(saved.GetString("token", token));
   EXPECT_EQ(token, u"from disk");
+  EXPECT_FALSE(saved.Contains("absent")) << "a declared name with nothing stored is written as stored";
+  UString value;
+  EXPECT_FALSE(preferences.GetCredential("absent", value));
 }
 
 TEST_F(PreferencesTest, AfterClearReadersAndSavesLeaveTheMissingGroupAlone) {
@@ -280,7 +408,6 @@ TEST_F(PreferencesTest, AfterClearReadersAndSavesLeaveTheMissingGroupAlone) {
   fs::create_directories(corePrefs / "inner");
   WriteFileBytes(corePrefs / "inner" / "state", "x");
   WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& g) { g.SetBool("WarnOnRemove", false); }));
-  const std::string before = ReadFileBytes(PrefsFilePath());
 
   Initialize();
   CPreferences& preferences = CPreferences::GetInstance();
@@ -296,7 +423,35 @@ TEST_F(PreferencesTest, AfterClearReadersAndSavesLeaveTheMissingGroupAlone) {
   preferences.DeclareCredentialName("token");
   preferences.SaveCurrentPrefs();
   Terminate();
-  EXPECT_EQ(ReadFileBytes(PrefsFilePath()), before);
+  EXPECT_FALSE(fs::exists(PrefsFilePath())) << "the user's preferences file goes with the store";
+}
+
+TEST_F(PreferencesTest, AfterClearTheLogsAndCodecMarkersKeepWorkingAndTheNextStartHasTheDefaults) {
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.mAppPrefs->SetBool(kWarnOnRemove, false);
+  preferences.SaveCurrentPrefs();
+  LogFile* log = LogFile::GetInstance();
+  ASSERT_EQ(preferences.ClearPreferences(), 0);
+
+  log->WriteToLog(u"encoded after the clear", false, LogFile::kLogToEncodingLog | LogFile::kLogToErrorLog, 0);
+  for (const UString& path : {log->GetLogFilePath(), log->GetErrorLogFilePath()}) {
+    SCOPED_TRACE(ToPath(path));
+    ASSERT_TRUE(fs::exists(ToPath(path)));
+    EXPECT_NE(ReadFileBytes(ToPath(path)).find(ozr::testing::Utf16LeBytes(u"encoded after the clear")),
+              std::string::npos);
+  }
+  const std::shared_ptr<Dropkit::CodecInstaller> installer = Dropkit::GetCodecInstaller();
+  EXPECT_TRUE(installer->CheckInstallFiles(Dropkit::InstallableCodecID::kHEVCVideo));
+  EXPECT_TRUE(installer->IsInstalled(Dropkit::InstallableCodecID::kHEVCVideo));
+  LogFile::Terminate();
+  Terminate();
+
+  Initialize();
+  bool warn = false;
+  EXPECT_TRUE(CPreferences::GetInstance().mAppPrefs->GetBool(kWarnOnRemove, warn));
+  EXPECT_TRUE(warn) << "the value from before the clear came back";
+  Terminate();
 }
 
 // Makes the preferences file impossible to replace: the folder read-only for
@@ -342,6 +497,133 @@ TEST_F(PreferencesTest, AFailedSaveIsSilentTracedAndTriedAgain) {
   UString path;
   EXPECT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetString("OutputFilePath", path));
   EXPECT_EQ(path, u"private-output-path");
+}
+
+// The copies kept beside `file` of what it held when it could not be read.
+std::vector<fs::path> KeptCopies(const fs::path& file) {
+  std::vector<fs::path> copies;
+  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path()))
+    if (entry.path().filename().string().starts_with(file.filename().string() + ".unreadable-"))
+      copies.push_back(entry.path());
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
+TEST_F(PreferencesTest, AnUnreadableFileIsKeptBesideItBeforeItIsReplaced) {
+  PropList many;
+  PropList* group = many.AddPropList("OZR");
+  for (int i = 0; i < 5000; ++i) group->SetInt("HostSetting" + std::to_string(i), i);
+  const std::string valid = ozr::testing::PropListBytes(many);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool unreadableByOwner;
+  } kinds[] = {
+      {"empty", "", false},
+      {"not XML", "preferences, but not as XML", false},
+      {"cut short", valid.substr(0, valid.size() / 2), false},
+      {"wrong root", "<?xml version='1.0'?>\r\n<plist version='4'><prop.list/></plist>\r\n", false},
+      {"no read permission", valid, true},
+  };
+  for (const bool accounts : {false, true}) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::string(accounts ? "accounts file, " : "preferences file, ") + kind.name);
+      if (kind.unreadableByOwner && ::geteuid() == 0) {
+        std::cout << "  (skipped \"" << kind.name << "\": root reads any file)\n";
+        continue;
+      }
+      fs::remove_all(SystemPrefsPath());
+      const fs::path file = accounts ? AccountsFilePath() : PrefsFilePath();
+      fs::create_directories(SystemPrefsPath());
+      WriteFileBytes(file, kind.bytes);
+      if (kind.unreadableByOwner) fs::permissions(file, fs::perms::owner_write);
+      ozr::testing::TraceCapture trace("OZR");
+
+      Initialize();
+      CPreferences& preferences = CPreferences::GetInstance();
+      if (accounts)
+        preferences.SetCurrentUser(UString(), u"now");
+      else
+        preferences.mAppPrefs->SetBool(kRemoveOnExit, false);
+      Terminate();
+
+      const std::vector<fs::path> copies = KeptCopies(file);
+      ASSERT_EQ(copies.size(), 1u);
+      fs::permissions(copies[0], fs::perms::owner_all);
+      EXPECT_EQ(ReadFileBytes(copies[0]), kind.bytes);
+      const PropList replaced = ReadPropListFile(file);
+      if (accounts) {
+        EXPECT_NE(replaced.FindPropList("VQDataListKey"), nullptr);
+      } else {
+        bool removeOnExit = true;
+        EXPECT_TRUE(replaced.FindPropList("OZR")->GetBool("RemoveOnExit", removeOnExit));
+        EXPECT_FALSE(removeOnExit);
+      }
+      const std::vector<std::string> lines = trace.Lines();
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(copies[0].filename().string()) != std::string::npos;
+      })) << "the copy is not traced";
+    }
+  }
+}
+
+// A HOME whose folder name is not UTF-8 (a byte 0xFF), as the environment
+// may give it.
+class NonUtf8HomePreferencesTest : public PreferencesTest {
+ protected:
+  void SetUp() override {
+    fs::create_directories(userHome_);
+    ::setenv("HOME", userHome_.c_str(), 1);
+    PreferencesTest::SetUp();
+  }
+  fs::path UserPrefsFilePath() const { return userHome_ / "Documents/Velmora/Ozrin/11.0/OZRPrefs.xml"; }
+
+ private:
+  fs::path userHome_ = home() / "h\xFF";
+};
+
+TEST_F(NonUtf8HomePreferencesTest, AnUnreadableFileIsKeptBesideItAndTheSaveSucceeds) {
+  fs::create_directories(UserPrefsFilePath().parent_path());
+  WriteFileBytes(UserPrefsFilePath(), "garbage");
+  Initialize();
+  CPreferences::GetInstance().mAppPrefs->SetBool(kRemoveOnExit, false);
+  EXPECT_NO_THROW(CPreferences::GetInstance().SaveCurrentPrefs());
+  Terminate();
+
+  const std::vector<fs::path> copies = KeptCopies(UserPrefsFilePath());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(copies[0]), "garbage");
+  const PropList saved = ReadPropListFile(UserPrefsFilePath());
+  ASSERT_NE(saved.FindPropList("OZR"), nullptr);
+  bool removeOnExit = true;
+  EXPECT_TRUE(saved.FindPropList("OZR")->GetBool("RemoveOnExit", removeOnExit));
+  EXPECT_FALSE(removeOnExit);
+}
+
+TEST_F(PreferencesTest, AtMostFiveCopiesOfUnreadableFilesAreKeptTheNewest) {
+  for (int round = 0; round < 7; ++round) {
+    fs::create_directories(SystemPrefsPath());
+    WriteFileBytes(PrefsFilePath(), "garbage " + std::to_string(round));
+    Initialize();
+    CPreferences::GetInstance().mAppPrefs->SetInt("Round", round);
+    Terminate();
+  }
+  const std::vector<fs::path> copies = KeptCopies(PrefsFilePath());
+  ASSERT_EQ(copies.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadFileBytes(copies[i]), "garbage " + std::to_string(i + 2));
+}
+
+TEST_F(PreferencesTest, ClearKeepsAnUnreadableFileBesideItBeforeItGoes) {
+  fs::create_directories(SystemPrefsPath());
+  WriteFileBytes(PrefsFilePath(), "garbage");
+  Initialize();
+  ASSERT_EQ(CPreferences::GetInstance().ClearPreferences(), 0);
+  Terminate();
+
+  EXPECT_FALSE(fs::exists(PrefsFilePath()));
+  const std::vector<fs::path> copies = KeptCopies(PrefsFilePath());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(copies[0]), "garbage");
 }
 
 TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndStayAsTheyAreUntilAValueChanges) {
@@ -409,6 +691,16 @@ TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndStayAsTheyAreUntilAValueChange
     EXPECT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetBool("RemoveOnExit", removeOnExit));
     EXPECT_FALSE(removeOnExit);
     if (c.accountsFile && c.present) EXPECT_EQ(ReadFileBytes(AccountsFilePath()), c.bytes);
+    // Only a file that cannot be read is kept aside; one with values of the
+    // wrong type is read, and its other keys stay in the file.
+    bool readable = true;
+    try {
+      PropList parsed;
+      qelcore::proplist::utils::LoadPropListFromBuffer(c.bytes, parsed);
+    } catch (const std::exception&) {
+      readable = false;
+    }
+    EXPECT_EQ(KeptCopies(PrefsFilePath()).size(), !c.accountsFile && c.present && !readable ? 1u : 0u);
   }
 }
 

@@ -1,11 +1,24 @@
 #include "PrefsTestSupport.h"
 
 #include <FileBytes.h>
-#include <qelcore/debug/Trace.h>
+#include <Spindle/SpindleHost.h>
+#include <qelcore/filesupport/NativePath.h>
 #include <qelcore/proplist/PropListXML.h>
-#include <qelcore/utility/Unicode.h>
 
 namespace ozr::testing {
+
+void FoundationHomeTest::SetUp() {
+  applicationType_ = KTZ::GetApplicationType();
+  OZR::foundation::InitQELCore();
+}
+
+void FoundationHomeTest::TearDown() {
+  SPN::SetSpindle({});
+  OZR::foundation::Initialize();
+  OZR::foundation::Terminate();
+  SPN::SetSpindle({});
+  KTZ::SetApplicationType(applicationType_);
+}
 
 std::string PropListBytes(const qelcore::proplist::PropList& list) {
   return qelcore::proplist::utils::WritePropList(list);
@@ -19,7 +32,7 @@ void WritePropListFile(const std::filesystem::path& path, const qelcore::proplis
 qelcore::proplist::PropList ReadPropListFile(const std::filesystem::path& path) {
   qelcore::proplist::PropList list;
   try {
-    qelcore::proplist::utils::LoadPropList(qelcore::utility::UTF8ToUTF16(path.string()), list, 0);
+    qelcore::proplist::utils::LoadPropList(qelcore::filesupport::PathFromNativeBytes(path.native()), list, 0);
   } catch (const std::exception& error) {
     ADD_FAILURE() << "cannot read " << path << ": " << error.what();
   }
@@ -32,21 +45,6 @@ qelcore::proplist::PropList AccountsFor(const qelcore::UString& user) {
   account->SetString("CurrentVQUserKey", user);
   account->SetString("VQUserLastLoginKey", u"2017-06-01");
   return accounts;
-}
-
-TraceCapture::TraceCapture(std::string_view category) {
-  qelcore::debug::SetTraceLevel(category, 1);
-  qelcore::debug::SetTraceSink([this](std::string_view line) {
-    std::lock_guard lock(mutex_);
-    lines_.emplace_back(line);
-  });
-}
-
-TraceCapture::~TraceCapture() { qelcore::debug::SetTraceSink({}); }
-
-std::vector<std::string> TraceCapture::Lines() {
-  std::lock_guard lock(mutex_);
-  return lines_;
 }
 
 }  // namespace ozr::testing

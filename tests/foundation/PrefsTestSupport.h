@@ -1,27 +1,41 @@
 #pragma once
 
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include <TempHome.h>
+#include <TraceCapture.h>
+#include <KTZ/ApplicationType.h>
 #include <ozr/foundation/OZRLifecycle.h>
 #include <qelcore/proplist/PropList.h>
 
 namespace ozr::testing {
 
 // A fresh HOME with the application's identity handed to the core layer, as a
-// host does before it starts the library.
+// host does before it starts the library. The library keeps its state for the
+// whole process, so at the end of each test the fixture shuts it down as a
+// host's last Terminate does and puts back what tests change for the process:
+// the next test finds the library not started, the built-in back end and the
+// application type it found. Fixtures built on this one call both of its
+// SetUp and TearDown.
 class FoundationHomeTest : public TempHomeTest {
  protected:
-  void SetUp() override { OZR::foundation::InitQELCore(); }
+  void SetUp() override;
+  // A pair of Initialize and Terminate: when the test left no start-up
+  // pending, that Terminate is the library's last, so a store the test made
+  // through GetInstance alone is saved into the test's HOME and destroyed, and
+  // the preferences folder found under that HOME is forgotten. The back end is
+  // a fresh built-in one before and after (the start-up hands the back end the
+  // store's cache placement), and the application type is put back.
+  void TearDown() override;
 
   // Documents/Velmora/Ozrin/11.0 under HOME.
   std::filesystem::path SystemPrefsPath() const { return home() / "Documents" / "Velmora" / "Ozrin" / "11.0"; }
   std::filesystem::path PrefsFilePath() const { return SystemPrefsPath() / "OZRPrefs.xml"; }
   std::filesystem::path AccountsFilePath() const { return SystemPrefsPath() / "OZRVQprefs"; }
+
+ private:
+  KTZ::ApplicationType applicationType_ = KTZ::ApplicationType::kStandaloneEncoder;
 };
 
 // The XML form of `list`, as the core layer writes it.
@@ -39,17 +53,5 @@ qelcore::proplist::PropList PrefsWithGroup(Fill fill) {
 }
 // An accounts list naming `user` as the current user.
 qelcore::proplist::PropList AccountsFor(const qelcore::UString& user);
-
-// Collects the debug trace lines of one category while it lives.
-class TraceCapture {
- public:
-  explicit TraceCapture(std::string_view category);
-  ~TraceCapture();
-  std::vector<std::string> Lines();
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 }  // namespace ozr::testing

@@ -22,17 +22,25 @@ namespace OZR::foundation {
 // "OZR", the application group, which mAppPrefs points at. A second, small
 // list holds the accounts file ("OZRVQprefs"), which names the current user;
 // that user's file lies in a subfolder of the system preferences folder named
-// after the user. A user name never leads outside that folder: blanks at its
-// ends are dropped, characters that a file name may not hold become "_", and
-// a name left empty, "." or ".." becomes "_".
+// after the user. Distinct user names always have distinct folders, and none
+// leads outside that folder: characters that a file name may not hold, white
+// space at either end and a "%" that would read as such an escape are written
+// as "%" and hexadecimal digits ("a/b" lives in "a%2Fb"), "." and ".." as
+// "%2E" and "%2E%2E"; other names ("50%" among them) are the folder's name as
+// they are.
 //
 // Loading fills every missing key of OZRPreferenceKeys.h that has a default;
 // a file that is missing or cannot be read counts as empty and is left as it
 // is on disk. SaveCurrentPrefs writes the file only when the application group
-// differs from the copy taken at the last load or save, and replaces it as a
-// whole, so a failed save leaves the previous file intact. Save failures are
-// not reported to the caller; they are traced under "OZR" and the next save
-// tries again.
+// differs from the copy taken at the last load or save. It merges rather than
+// overwrites: under an advisory lock on "OZRPrefs.xml.lock" beside the file it
+// reads the file as it stands, puts onto it the keys that this instance
+// changed, and replaces it as a whole, so another instance's changes to other
+// keys survive and a failed save leaves the previous file intact. A file that
+// exists but cannot be read is never lost: before it is replaced (also the
+// accounts file) its bytes are kept beside it as "<name>.unreadable-<UTC
+// time>" (the newest five such copies). Save failures are not reported to the
+// caller; they are traced under "OZR" and the next save tries again.
 //
 // The singleton is created by the library's first Initialize and destroyed,
 // with a final save, by its last Terminate; one still alive when the process
@@ -46,8 +54,12 @@ class OZR_FOUNDATION_API CPreferences {
   // The system preferences folder: the documents folder, then the company
   // name, the application name ("Ozrin" unless the host application type says
   // the host names its own folders) and the suite version; every missing level
-  // is created. Computed once and cached; when a level cannot be checked or
-  // created the result is an empty Dir and the next call tries again.
+  // is created. Computed once and cached until the library's last Terminate,
+  // which drops the cache with the singleton, so that a later start-up finds
+  // the folder again from the environment and the application's identity as
+  // they are then; calls in between all get the same folder. When a level
+  // cannot be checked or created the result is an empty Dir and the next call
+  // tries again.
   static qelcore::filesupport::Dir GetSystemPrefsDir();
   // The preferences file of a user: "OZRPrefs.xml" in the user's folder under
   // the system preferences folder, or directly in it for an empty name. The
@@ -66,15 +78,21 @@ class OZR_FOUNDATION_API CPreferences {
   CPreferences& operator=(const CPreferences&) = delete;
 
   // Writes the user preferences file if the application group changed since
-  // the last load or save. First the stored value of every declared credential
-  // name is taken from the file on disk into memory, so a credential that
-  // another writer stored is not overwritten. Does nothing after
-  // ClearPreferences. File and folder errors are traced, not thrown.
+  // the last load or save, merged onto the file on disk as described above.
+  // First every declared credential name takes in memory what the file on
+  // disk holds under it (its value, or nothing), so a credential that another
+  // writer stored is not overwritten and none is written that is not stored.
+  // Does nothing after ClearPreferences. File and folder errors are traced,
+  // not thrown.
   void SaveCurrentPrefs();
 
   // Empties the store (leaving no application group, so readers fall back to
-  // their defaults and saves write nothing) and deletes the core layer's
-  // preferences folder of this client. Returns 0.
+  // their defaults and saves write nothing), deletes the core layer's
+  // preferences folder of this client (the logs and codec markers there make
+  // it again when they next need it) and the current user's preferences file,
+  // credentials included, so the next start has the defaults. A file that
+  // cannot be read is first kept aside as a save keeps it, and stays when no
+  // copy can be kept. Returns 0.
   int ClearPreferences();
 
   // The current user's name from the accounts file; empty when none.
@@ -144,18 +162,22 @@ class OZR_FOUNDATION_API CPreferences {
   // reason is traced under "OZR").
   bool GetCredential(const UTF8String& name, UString& value);
   // Stores `value` under `name` in the current user's preferences file, which
-  // is rewritten as a whole; memory takes the value at the next
-  // SaveCurrentPrefs. File and folder errors are traced and swallowed (the
+  // is rewritten as a whole under the same lock as a save; memory takes the
+  // value at the next SaveCurrentPrefs. File and folder errors are traced and swallowed (the
   // result stays true, and a file that exists but cannot be read is not
   // replaced). False, with nothing written, when the value cannot be
   // protected (the credential key cannot be made or used, or the value is not
   // well-formed text); the reason is traced under "OZR".
   bool SetCredential(const UTF8String& name, const UString& value);
-  // Makes `user` the current user: the accounts file "OZRVQprefs" is written
+  // Makes `user` the current user: first the changes of the user before are
+  // saved (SaveCurrentPrefs), then the accounts file "OZRVQprefs" is written
   // with the user name and last login value (errors traced and swallowed), and
   // the new user's preferences file, when it exists, replaces the preferences
-  // in memory (unsaved changes are dropped); the defaults are filled in and
-  // the snapshot retaken. The user's folder is named by the rule above.
+  // in memory; the defaults are filled in and the snapshot retaken. A user
+  // without a file of their own keeps the settings in memory, but never the
+  // credentials of the user before: the values under declared names and every
+  // value in the protected form are dropped. The user's folder is named by the
+  // rule above.
   void SetCurrentUser(const UString& user, const UString& lastLogin);
 
  private:
@@ -167,9 +189,9 @@ class OZR_FOUNDATION_API CPreferences {
   // SaveCurrentPrefs without retaking the snapshot: takes the stored
   // credentials, then writes the file if the group changed. True when it wrote.
   bool WriteChangedPrefs();
-  // Copies the stored value of each declared credential name from the file on
-  // disk into the application group.
-  void TakeStoredCredentials(const qelcore::filesupport::File& file);
+  // Makes the application group hold, under each declared credential name,
+  // what the stored tree holds there: its value, or nothing.
+  void TakeStoredCredentials(const qelcore::proplist::PropList& stored);
 
   // The application group: mAppPrefs, looked up in mPrefs first when it is
   // null; FindOrAddAppPrefs also creates it there.

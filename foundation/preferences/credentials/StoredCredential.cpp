@@ -8,7 +8,7 @@
 #include <qelcore/utility/Unicode.h>
 
 #include "CredentialProtection.h"
-#include "PreferencesTrace.h"
+#include "../PreferencesTrace.h"
 
 namespace OZR::foundation {
 namespace {
@@ -64,9 +64,13 @@ std::optional<UString> ProtectCredentialValue(const UString& value) {
   return UString(kProtectedMark) + qelcore::utility::AsciiToUTF16(ToBase64(*sealed));
 }
 
+bool IsProtectedCredentialText(const UString& text) {
+  return std::u16string_view(text.data(), text.size()).starts_with(kProtectedMark);
+}
+
 std::optional<UString> OpenCredentialValue(const UString& stored) {
+  if (!IsProtectedCredentialText(stored)) return stored;
   const std::u16string_view text(stored.data(), stored.size());
-  if (!text.starts_with(kProtectedMark)) return stored;
   const std::optional<std::string> sealed = FromBase64(text.substr(kProtectedMark.size()));
   if (!sealed) {
     TracePreferencesProblem("stored credential is marked as protected but is not base64");

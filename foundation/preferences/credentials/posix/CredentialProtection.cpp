@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "../PreferencesTrace.h"
+#include "../../PreferencesTrace.h"
 #include "CredentialKeyFile.h"
 
 // Sealing on this platform: libsodium's secret box (XSalsa20 with Poly1305)

@@ -2,26 +2,26 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <qelcore/config/Config.h>
 #include <qelcore/filesupport/Dir.h>
 #include <qelcore/filesupport/File.h>
 #include <qelcore/filesupport/FileException.h>
-#include <qelcore/utility/Unicode.h>
+#include <qelcore/os/Files.h>
 
-#include "../PreferencesTrace.h"
+#include "../../PreferencesTrace.h"
 
 namespace OZR::foundation::platform {
 namespace {
 
 using qelcore::filesupport::Dir;
 using qelcore::filesupport::File;
+using qelcore::os::ScopedDescriptor;
 
 const char16_t kKeyFileName[] = u"OZRCredentialKey";
 
@@ -30,23 +30,6 @@ enum class KeyRead { kRead, kMissing, kRefused };
 void TraceKeyFailure(const std::string& path, const std::string& reason) {
   TracePreferencesProblem("credential key '" + path + "' not used: " + reason);
 }
-
-std::string ErrnoText(int error) { return std::strerror(error); }
-
-// Closes a descriptor when it goes.
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : fd_(fd) {}
-  ~ScopedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The folder of the key: the core layer's preferences folder of this client
 // without its version component. Empty when the client has no name yet, so
@@ -58,65 +41,39 @@ Dir KeyFolder() {
   return File(versioned.FullPath()).Parent();
 }
 
-std::string NativePath(const qelcore::UString& path) {
-  const qelcore::UTF8String utf8 = qelcore::utility::UTF16ToUTF8(path);
-  return std::string(utf8.data(), utf8.size());
-}
-
-bool ReadAll(int fd, unsigned char* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 KeyRead ReadKeyFile(const std::string& path, CredentialKey& key) {
-  const ScopedFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return KeyRead::kMissing;
-    TraceKeyFailure(path, "cannot open it: " + ErrnoText(errno));
+  std::error_code error;
+  const ScopedDescriptor file = qelcore::os::OpenNativeFile(path.c_str(), O_RDONLY | O_NOFOLLOW, 0, error);
+  if (!file.IsOpen()) {
+    if (error == std::errc::no_such_file_or_directory) return KeyRead::kMissing;
+    TraceKeyFailure(path, "cannot open it: " + error.message());
     return KeyRead::kRefused;
   }
-  struct stat status;
-  if (::fstat(fd.get(), &status) != 0) {
-    TraceKeyFailure(path, "cannot examine it: " + ErrnoText(errno));
+  qelcore::os::FileStatus status;
+  if ((error = qelcore::os::GetFileStatus(file.Get(), status))) {
+    TraceKeyFailure(path, "cannot examine it: " + error.message());
     return KeyRead::kRefused;
   }
-  if (!S_ISREG(status.st_mode)) {
+  if (status.kind != qelcore::os::PathKind::kFile) {
     TraceKeyFailure(path, "it is not a regular file");
     return KeyRead::kRefused;
   }
-  if (status.st_uid != ::geteuid()) {
+  if (!status.ownedByCurrentUser) {
     TraceKeyFailure(path, "it belongs to another user");
     return KeyRead::kRefused;
   }
-  if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+  if ((status.permissions & (S_IRWXG | S_IRWXO)) != 0) {
+    char mode[12];
+    std::snprintf(mode, sizeof mode, "%04o", status.permissions);
     TraceKeyFailure(path, std::string("other users have access to it (mode ") + mode + ", must be 0600)");
     return KeyRead::kRefused;
   }
-  if (status.st_size != static_cast<off_t>(CredentialKey::size())) {
-    TraceKeyFailure(
-        path, "it holds " + std::to_string(status.st_size) + " bytes, not " + std::to_string(CredentialKey::size()));
+  if (status.size != static_cast<std::int64_t>(CredentialKey::size())) {
+    TraceKeyFailure(path,
+                    "it holds " + std::to_string(status.size) + " bytes, not " + std::to_string(CredentialKey::size()));
     return KeyRead::kRefused;
   }
-  if (!ReadAll(fd.get(), key.data(), key.size())) {
+  if (qelcore::os::ReadExactly(file.Get(), key.data(), key.size())) {
     TraceKeyFailure(path, "cannot read it");
     return KeyRead::kRefused;
   }
@@ -125,45 +82,52 @@ KeyRead ReadKeyFile(const std::string& path, CredentialKey& key) {
 
 // Forces the new entry of `folder` to disk, so the key outlives a crash.
 void SyncFolder(const std::string& folder) {
-  const ScopedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
+  std::error_code ignored;
+  const ScopedDescriptor file = qelcore::os::OpenNativeFile(folder.c_str(), O_RDONLY | O_DIRECTORY, 0, ignored);
+  if (file.IsOpen()) qelcore::os::SyncToDisk(file.Get());
 }
 
 // Makes a new key file at `path`, or reads the one that another process made
 // first. The temporary file is removed on every path.
 bool CreateKeyFile(const Dir& keyFolder, const std::string& path, CredentialKey& key) {
-  const std::string folder = NativePath(keyFolder.FullPath());
+  std::error_code error;
+  const std::optional<qelcore::UTF8String> folder = qelcore::os::NativeName(keyFolder.FullPath(), error);
+  if (!folder) {
+    TraceKeyFailure(path, "its folder has no name in the file system: " + error.message());
+    return false;
+  }
   try {
     keyFolder.Create();
   } catch (const qelcore::filesupport::dir_exception& error) {
     TraceKeyFailure(path, std::string("cannot make its folder: ") + error.what());
     return false;
   }
-  std::string temporary = folder + "/.OZRCredentialKey.XXXXXX";
-  const ScopedFd fd(::mkostemp(temporary.data(), O_CLOEXEC));  // mode 0600
-  if (fd.get() < 0) {
-    TraceKeyFailure(path, "cannot make a temporary file beside it: " + ErrnoText(errno));
+  std::string temporary = std::string(folder->c_str()) + "/.OZRCredentialKey.XXXXXX";
+  std::error_code makeError;
+  const ScopedDescriptor file = qelcore::os::MakeUniqueNativeFile(temporary, makeError);
+  if (!file.IsOpen()) {
+    TraceKeyFailure(path, "cannot make a temporary file beside it: " + makeError.message());
     return false;
   }
   CredentialKey fresh;
   randombytes_buf(fresh.data(), fresh.size());
-  const bool written = ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 && WriteAll(fd.get(), fresh.data(), fresh.size()) &&
-                       ::fsync(fd.get()) == 0;
-  const int writeError = errno;
-  const int linked = written ? ::link(temporary.c_str(), path.c_str()) : -1;
-  const int linkError = errno;
-  ::unlink(temporary.c_str());
-  if (!written) {
-    TraceKeyFailure(path, "cannot write it: " + ErrnoText(writeError));
+  std::error_code writeError = qelcore::os::SetPermissions(file.Get(), 0600);
+  if (!writeError) writeError = qelcore::os::WriteAll(file.Get(), fresh.data(), fresh.size());
+  if (!writeError) writeError = qelcore::os::SyncToDisk(file.Get());
+  const std::error_code linkError =
+      writeError ? std::error_code() : qelcore::os::AddNativeName(temporary.c_str(), path.c_str());
+  qelcore::os::RemoveNativeName(temporary.c_str());
+  if (writeError) {
+    TraceKeyFailure(path, "cannot write it: " + writeError.message());
     return false;
   }
-  if (linked == 0) {
-    SyncFolder(folder);
+  if (!linkError) {
+    SyncFolder(folder->c_str());
     std::memcpy(key.data(), fresh.data(), key.size());
     return true;
   }
-  if (linkError != EEXIST) {
-    TraceKeyFailure(path, "cannot make it: " + ErrnoText(linkError));
+  if (linkError != std::errc::file_exists) {
+    TraceKeyFailure(path, "cannot make it: " + linkError.message());
     return false;
   }
   // Another process made the key in the meantime: use that one.
@@ -185,7 +149,14 @@ bool LoadCredentialKey(CredentialKey& key) {
     TracePreferencesProblem("credential key not available: the client has no name yet");
     return false;
   }
-  const std::string path = NativePath(File(folder, kKeyFileName).FullPath());
+  std::error_code error;
+  const std::optional<qelcore::UTF8String> native =
+      qelcore::os::NativeName(File(folder, kKeyFileName).FullPath(), error);
+  if (!native) {
+    TracePreferencesProblem("credential key not available: its path has no name in the file system");
+    return false;
+  }
+  const std::string path(native->c_str());
   switch (ReadKeyFile(path, key)) {
     case KeyRead::kRead:
       return true;

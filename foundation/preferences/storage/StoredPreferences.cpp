@@ -6,7 +6,7 @@
 #include <qelcore/proplist/PropListException.h>
 #include <qelcore/proplist/PropListXML.h>
 
-#include "PreferencesTrace.h"
+#include "../PreferencesTrace.h"
 
 namespace OZR::foundation {
 

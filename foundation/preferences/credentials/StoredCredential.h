@@ -18,6 +18,9 @@ namespace OZR::foundation {
 // reason is traced).
 std::optional<UString> ProtectCredentialValue(const UString& value);
 
+// Whether `text` is in the protected form (carries the mark "pv1:").
+bool IsProtectedCredentialText(const UString& text);
+
 // The value behind a stored text: the text itself when it carries no mark,
 // else the opened value; nothing when a marked text does not open (the reason
 // is traced).

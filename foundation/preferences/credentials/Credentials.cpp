@@ -5,9 +5,10 @@
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
 
-#include "PreferencesTrace.h"
+#include "../storage/PreferencesFileLock.h"
+#include "../PreferencesTrace.h"
 #include "StoredCredential.h"
-#include "StoredPreferences.h"
+#include "../storage/StoredPreferences.h"
 
 namespace OZR::foundation {
 namespace {
@@ -38,13 +39,15 @@ bool CPreferences::SetCredential(const UTF8String& name, const UString& value) {
     TracePreferencesProblem("credential '" + Key(name) + "' not stored: there is no preferences folder");
     return true;
   }
-  std::optional<PropList> stored = ReadStoredPreferences(file);
-  if (!stored) return true;
-  PropList* group = stored->FindPropList(kApplicationGroupKey);
-  if (group == nullptr) group = stored->AddPropList(kApplicationGroupKey);
-  group->SetString(Key(name), *protectedValue);
   try {
     if (!file.Parent().Exists()) file.Parent().Create();
+    // The same lock as the store's save, so neither writes over the other.
+    const PreferencesFileLock lock(file);
+    std::optional<PropList> stored = ReadStoredPreferences(file);
+    if (!stored) return true;
+    PropList* group = stored->FindPropList(kApplicationGroupKey);
+    if (group == nullptr) group = stored->AddPropList(kApplicationGroupKey);
+    group->SetString(Key(name), *protectedValue);
     qelcore::proplist::utils::SavePropList(file, *stored);
   } catch (const qelcore::filesupport::path_exception& error) {
     TracePreferencesProblem("credential '" + Key(name) + "' not stored: " + error.what());
