@@ -1,19 +1,20 @@
 #include <ozr/foundation/OZRLogFile.h>
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/uio.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <locale>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <sstream>
 #include <string>
-#include <string_view>
-#include <system_error>
-#include <thread>
-
-#include <boost/thread/lock_types.hpp>
-#include <boost/thread/recursive_mutex.hpp>
+#include <vector>
 
 #include <qelcore/config/Localizer.h>
 #include <qelcore/debug/Trace.h>
@@ -21,109 +22,167 @@
 #include <qelcore/filesupport/File.h>
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/filesupport/OPlatformByteStream.h>
+#include <qelcore/os/Files.h>
+#include <qelcore/os/LocalTime.h>
+#include <qelcore/threads/CombiningQueue.h>
+#include <qelcore/threads/RecursiveMutex.h>
 #include <qelcore/threads/ThreadID.h>
+#include <qelcore/utility/NeverDestroyed.h>
 #include <qelcore/utility/UTF16StringStream.h>
 #include <qelcore/utility/Unicode.h>
 
-#include "PlatformTime.h"
-
 namespace OZR::foundation {
+
+namespace logfile {
+
+// A log's path as a file and as the name the file system knows it by.
+struct LogTarget {
+  explicit LogTarget(const UString& path)
+      : file(path), openName(qelcore::filesupport::OPlatformByteStream::OpenName(file)) {}
+  qelcore::filesupport::File file;
+  UTF8String openName;
+};
+
+}  // namespace logfile
+
 namespace {
 
 using qelcore::filesupport::File;
 using qelcore::filesupport::file_exception;
 using qelcore::filesupport::OPlatformByteStream;
-using Lock = boost::unique_lock<boost::recursive_mutex>;
-
-// The largest piece of text handed to one Write: its byte count must fit the
-// stream's 32-bit count.
-constexpr std::size_t kMaxCodeUnitsPerWrite = (std::size_t{1} << 31) - 1;
-
-// The longest text copied to join the rest of its record in one write.
-constexpr std::size_t kMaxCodeUnitsJoined = 64 * 1024;
+using qelcore::threads::RecursiveMutex;
+using Lock = std::lock_guard<RecursiveMutex>;
 
 constexpr char kTimeFormat[] = "%m/%d/%Y %I:%M:%S %p";
 // Shown for a time that the local-time conversion rejects; as long as a stamp
 // in the classic locale.
 constexpr char kUnrepresentableTime[] = "--/--/---- --:--:-- --";
 
-// Both locks are created on first use and never destroyed, so that the log can
-// be used from static initialisers and destructors of other modules. Always
-// taken in the order instanceMutex, then writeMutex.
-boost::recursive_mutex& instanceMutex() {
-  static auto* const mutex = new boost::recursive_mutex;
+// Both locks, and the record writer below, are created on first use and never
+// destroyed, so that the log can be used from static initialisers and
+// destructors of other modules. Always taken in the order instanceMutex, then
+// writeMutex.
+RecursiveMutex& instanceMutex() {
+  static qelcore::utility::NeverDestroyed<RecursiveMutex> mutex;
   return *mutex;
 }
-boost::recursive_mutex& writeMutex() {
-  static auto* const mutex = new boost::recursive_mutex;
+RecursiveMutex& writeMutex() {
+  static qelcore::utility::NeverDestroyed<RecursiveMutex> mutex;
   return *mutex;
-}
-
-// Tells the processor that this thread is waiting in a spin loop.
-inline void PauseSpinning() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Takes writeMutex for one record. A record holds the lock for a few system
-// calls only, so on a machine with cores to spare a writer that finds it taken
-// spins for as long as a queue of a few records takes before it sleeps: waking
-// a sleeping thread for every record costs more than the record itself when
-// many threads write at once. With few cores a spinning writer would only
-// take time from the one that holds the lock, so it sleeps at once.
-Lock LockForRecord() {
-  static const bool spinWhenTaken = std::thread::hardware_concurrency() >= 4;
-  Lock lock(writeMutex(), boost::defer_lock);
-  if (spinWhenTaken && !lock.try_lock()) {
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    while (std::chrono::steady_clock::now() < spinUntil && !lock.try_lock()) {
-      for (int i = 0; i < 16; ++i) PauseSpinning();
-    }
-  }
-  if (!lock.owns_lock()) lock.lock();
-  return lock;
 }
 
 LogFile* theInstance = nullptr;
 
-// The answer of the last trace-settings check and the settings generation it
-// belongs to; read and written only under writeMutex.
-std::int32_t traceChangeCountSeen = -1;
-bool traceEnabledSeen = false;
+// The lead of a record, CR LF, as bytes of the file.
+constexpr char16_t kLineEnd[] = u"\r\n";
+constexpr std::span<const char16_t> kPlainLead(kLineEnd, 2);
 
-UString LineEnd() {
-  qelcore::utility::UTF16StringStream stream;
-  stream << u"\r\n";
+// The 8-bit time stamp of the broken-down time `local`, formatted through
+// `locale`.
+std::string FormatLocalTime(const std::tm& local, const std::locale& locale) {
+  std::ostringstream stream;
+  stream.imbue(locale);
+  const auto& timePut = std::use_facet<std::time_put<char>>(locale);
+  timePut.put(stream, stream, stream.fill(), &local, kTimeFormat, kTimeFormat + sizeof kTimeFormat - 1);
   stream.flush();
   return stream.str();
 }
 
-// Writes the code units of `text` in pieces whose byte count fits one Write.
-void WriteCodeUnits(OPlatformByteStream& stream, std::u16string_view text) {
-  while (!text.empty()) {
-    const std::u16string_view piece = text.substr(0, kMaxCodeUnitsPerWrite);
-    stream.Write(piece.data(), static_cast<std::uint32_t>(piece.size() * sizeof(char16_t)));
-    text.remove_prefix(piece.size());
+// The 8-bit time stamp of `recordTime` (seconds since the epoch) in local
+// time, through the global locale.
+std::string FormatTime(long long recordTime) {
+  std::tm local{};
+  if (!qelcore::os::ToLocalTime(recordTime, local)) return kUnrepresentableTime;
+  return FormatLocalTime(local, std::locale());
+}
+
+// The lead of a stamped record of `recordTime`: CR LF, the time stamp and
+// " : ". The text is formatted again only when the stamp's fields or the
+// global locale differ from the thread's previous record, so records of one
+// second share one formatting. The local time is converted for every record,
+// so a change of time zone shows at once. The result stays valid until the
+// thread's next call.
+std::span<const char16_t> StampedLead(long long recordTime) {
+  struct Stamped {
+    std::tm local{};
+    std::locale locale;
+    UString lead;
+  };
+  thread_local Stamped previous;
+  static const UString unrepresentableLead = kLineEnd + qelcore::utility::AsciiToUTF16(kUnrepresentableTime) + u" : ";
+  std::tm local{};
+  if (!qelcore::os::ToLocalTime(recordTime, local)) return unrepresentableLead;
+  const std::locale global;
+  const bool sameFields = previous.local.tm_sec == local.tm_sec && previous.local.tm_min == local.tm_min &&
+                          previous.local.tm_hour == local.tm_hour && previous.local.tm_mday == local.tm_mday &&
+                          previous.local.tm_mon == local.tm_mon && previous.local.tm_year == local.tm_year;
+  if (previous.lead.empty() || !sameFields || previous.locale != global) {
+    previous.lead = kLineEnd + qelcore::utility::AsciiToUTF16(FormatLocalTime(local, global)) + u" : ";
+    previous.local = local;
+    previous.locale = global;
+  }
+  return previous.lead;
+}
+
+// The answer of the last trace-settings check and the settings generation it
+// belongs to (-1: none yet, for a new instance); read and written only under
+// writeMutex.
+std::int32_t traceChangeCountSeen = -1;
+bool traceEnabledSeen = false;
+
+// Makes the preferences folder again when a log in it is about to be created:
+// ClearPreferences deletes that folder while the log lives. A folder that a
+// host named for its log is the host's to make. A failure shows as the
+// file's own failure.
+void CreatePrefFolderIfMissing(const File& file) {
+  const qelcore::filesupport::Dir folder = file.Parent();
+  if (folder != qelcore::filesupport::Dir::PrefDir()) return;
+  try {
+    folder.Create();
+  } catch (const qelcore::filesupport::dir_exception&) {
   }
 }
 
-// Opens `file` keeping its contents, creating it empty when it is missing.
-// Trying the open first spares every record a separate existence check.
-std::unique_ptr<OPlatformByteStream> OpenCreatingIfMissing(const File& file) {
+// Runs `open`, which opens `file` for appending; when the file's folder is
+// missing and is the preferences folder, makes it and runs `open` again.
+template <typename Open>
+void OpenForAppend(const File& file, const Open& open) {
   try {
-    return std::make_unique<OPlatformByteStream>(file, OPlatformByteStream::kWriteExisting);
+    open();
   } catch (const file_exception& error) {
     if (error.Code() != std::errc::no_such_file_or_directory) throw;
+    CreatePrefFolderIfMissing(file);
+    open();
   }
-  file.Create(false);
-  return std::make_unique<OPlatformByteStream>(file, OPlatformByteStream::kWriteExisting);
+}
+
+// Opens the log `target` for appending without waiting, as the byte stream's
+// append does, and refuses what is no regular file; when the file's folder is
+// missing and is the preferences folder, makes it and tries again. Not open
+// on failure.
+qelcore::os::ScopedDescriptor OpenLogForAppend(const logfile::LogTarget& target) {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK;
+  if (target.openName.empty()) return {};
+  std::error_code error;
+  qelcore::os::ScopedDescriptor descriptor = qelcore::os::OpenNativeFile(target.openName.c_str(), kFlags, 0666, error);
+  if (!descriptor.IsOpen() && error == std::errc::no_such_file_or_directory) {
+    CreatePrefFolderIfMissing(target.file);
+    descriptor = qelcore::os::OpenNativeFile(target.openName.c_str(), kFlags, 0666, error);
+  }
+  if (descriptor.IsOpen() && !qelcore::os::IsRegularFile(descriptor.Get(), error)) descriptor.Reset();
+  return descriptor;
 }
 
 // Gives an empty log its byte-order mark; a file error leaves the file as it is.
+// Under the file's lock, so that processes starting at once give it one.
 void WriteByteOrderMarkIfEmpty(OPlatformByteStream& stream) {
   static constexpr unsigned char kByteOrderMark[] = {0xFF, 0xFE};
   try {
+    try {
+      stream.LockExclusive();
+    } catch (const file_exception&) {
+      // A file system without locks: the mark is written unguarded.
+    }
     if (stream.GetLength() == 0) stream.Write(kByteOrderMark, sizeof kByteOrderMark);
   } catch (const file_exception&) {
   }
@@ -150,6 +209,119 @@ void TraceRecord(const UString& text) {
   qelcore::debug::Trace(line.str());
 }
 
+// A record on its way to the files, on the stack of the call that made it
+// until the record writer marks it written.
+struct PendingRecord : qelcore::threads::CombiningQueue<PendingRecord>::Entry {
+  // The encoding log's and the error log's file; null where not asked for.
+  std::array<const logfile::LogTarget*, 2> targets{};
+  std::span<const char16_t> lead;
+  std::span<const char16_t> text;
+};
+
+// The one writer of the log files; see the class comment of LogFile. The
+// records wait in a combining queue (qelcore/threads/CombiningQueue.h): the
+// caller who finds nobody writing appends every queued record, and the
+// writing is handed to the oldest waiter after it. Only the caller that is
+// writing touches pieces_ and joined_.
+class RecordWriter {
+ public:
+  static RecordWriter& Get() {
+    static qelcore::utility::NeverDestroyed<RecordWriter> writer;
+    return *writer;
+  }
+
+  // Queues `record` and returns once it is written, by this thread or another.
+  void Write(PendingRecord& record) {
+    queue_.Submit(record, [this](const PendingRecord* oldest) { WriteBatch(oldest); });
+  }
+
+ private:
+  // Appends the batch from `oldest` on to the files, oldest first. Taking the
+  // batch allocates nothing, so nothing can fail before every record of it is
+  // sure to be marked written.
+  void WriteBatch(const PendingRecord* oldest) {
+    try {
+      for (const std::size_t file : {0, 1}) AppendBatchTo(oldest, file);
+    } catch (...) {
+      pieces_.clear();
+      throw;
+    }
+  }
+
+  // Appends the batch's records for file `file` (0 the encoding log, 1 the
+  // error log), one open for each run of records with the same path.
+  void AppendBatchTo(const PendingRecord* oldest, std::size_t file) {
+    for (const PendingRecord* first = oldest; first != nullptr;) {
+      const logfile::LogTarget* target = first->targets[file];
+      const PendingRecord* end = first->Later();
+      if (target != nullptr) {
+        while (end != nullptr && (end->targets[file] == target || end->targets[file] == nullptr)) end = end->Later();
+        AppendRecords(*target, file, first, end);
+      }
+      first = end;
+    }
+  }
+
+  // The records from `first` up to `end` that name `target` for file `file`
+  // go out in as few writes as the system takes, each whole in one write, so
+  // that a record of another process never lands inside one. A record too
+  // long for one write holds the file's lock, where the file system has locks,
+  // for its writes. A file error drops the write it hit; the next goes on.
+  void AppendRecords(const logfile::LogTarget& target, std::size_t file, const PendingRecord* first,
+                     const PendingRecord* end);
+
+  static iovec Piece(std::span<const std::byte> bytes) { return {const_cast<std::byte*>(bytes.data()), bytes.size()}; }
+
+  // Writes pieces_ to `descriptor` in one write where the system takes them
+  // in one; pieces of a few kilobytes in all are copied together first, as
+  // one piece costs the kernel less to take than several.
+  std::error_code WriteJoinedIfSmall(int descriptor) {
+    constexpr std::size_t kMaxJoinedBytes = 4096;
+    std::size_t bytes = 0;
+    for (const iovec& piece : pieces_) bytes += piece.iov_len;
+    if (pieces_.size() == 1 || bytes > kMaxJoinedBytes) return qelcore::os::WriteAll(descriptor, pieces_);
+    if (joined_.size() < bytes) joined_.resize(kMaxJoinedBytes);
+    std::byte* end = joined_.data();
+    for (const iovec& piece : pieces_)
+      end = static_cast<std::byte*>(std::memcpy(end, piece.iov_base, piece.iov_len)) + piece.iov_len;
+    return qelcore::os::WriteAll(descriptor, joined_.data(), bytes);
+  }
+
+  qelcore::threads::CombiningQueue<PendingRecord> queue_;
+  std::vector<iovec> pieces_;
+  std::vector<std::byte> joined_;
+};
+
+void RecordWriter::AppendRecords(const logfile::LogTarget& target, std::size_t file, const PendingRecord* first,
+                                 const PendingRecord* end) {
+  const qelcore::os::ScopedDescriptor descriptor = OpenLogForAppend(target);
+  if (!descriptor.IsOpen()) return;
+  const auto writePieces = [&] {
+    // A failed write stays cut short where the file system refused it.
+    static_cast<void>(WriteJoinedIfSmall(descriptor.Get()));
+    pieces_.clear();
+  };
+  constexpr std::size_t kMaxBytes = OPlatformByteStream::kMaxBytesPerSystemWrite;
+  std::size_t bytes = 0;
+  for (const PendingRecord* record = first; record != end; record = record->Later()) {
+    if (record->targets[file] != &target) continue;
+    const auto lead = std::as_bytes(record->lead);
+    const auto text = std::as_bytes(record->text);
+    const std::size_t recordBytes = lead.size() + text.size();
+    if (pieces_.size() + 2 > OPlatformByteStream::kMaxPiecesPerSystemWrite || bytes + recordBytes > kMaxBytes) {
+      writePieces();
+      bytes = 0;
+    }
+    // On a file system without locks the long record is written unguarded,
+    // as the byte-order mark is, rather than lost.
+    if (recordBytes > kMaxBytes) static_cast<void>(qelcore::os::LockExclusive(descriptor.Get()));
+    pieces_.push_back(Piece(lead));
+    pieces_.push_back(Piece(text));
+    bytes += recordBytes;
+  }
+  if (!pieces_.empty()) writePieces();
+}
+
 }  // namespace
 
 LogFile* LogFile::GetInstance() {
@@ -161,6 +333,9 @@ LogFile* LogFile::GetInstance() {
 void LogFile::Terminate() {
   delete theInstance;
   theInstance = nullptr;
+  // The next instance asks the trace settings at its first trace record.
+  Lock lock(writeMutex());
+  traceChangeCountSeen = -1;
 }
 
 LogFile::LogFile() {
@@ -177,6 +352,8 @@ LogFile::LogFile() {
   const File errorLog(prefDir, AsciiToUTF16("OZREncodingErrorLog.txt"));
   logFilePath = encodingLog.FullPath();
   errorLogFilePath = errorLog.FullPath();
+  logTarget = std::make_unique<logfile::LogTarget>(logFilePath);
+  errorLogTarget = std::make_unique<logfile::LogTarget>(errorLogFilePath);
   if (!encodingLog.Exists()) {
     PrepareLogFiles();
     WriteHeader(kLogToEncodingLog);
@@ -204,44 +381,47 @@ UString LogFile::GetErrorLogFilePath() { return errorLogFilePath; }
 
 bool LogFile::SetLogFilePath(UString& path) {
   if (&path != &logFilePath) logFilePath = path;
+  logTarget = std::make_unique<logfile::LogTarget>(logFilePath);
   return true;
 }
 
 bool LogFile::SetErrorLogFilePath(UString& path) {
   if (&path != &errorLogFilePath) errorLogFilePath = path;
+  errorLogTarget = std::make_unique<logfile::LogTarget>(errorLogFilePath);
   return true;
 }
 
 void LogFile::WriteToLog(const UString& text, bool addTimeStamp, unsigned int destinations, long long recordTime) {
-  Lock lock = LockForRecord();
   if (text.empty()) return;
-  // A file is served only when none is attached (a nested call from this
-  // thread while a file is open skips both files) and it can be opened.
-  const auto appendTo = [&](const UString& path) {
-    if (attachedFile != nullptr || !AttachFile(path, true)) return;
-    try {
-      WriteRecord(text, addTimeStamp, recordTime);
-    } catch (...) {
-      DetachFile();
-      throw;
-    }
-    DetachFile();
-  };
-  if (destinations & kLogToEncodingLog) appendTo(logFilePath);
-  if (destinations & kLogToErrorLog) appendTo(errorLogFilePath);
-  if (destinations & kLogToTrace) TraceRecord(text);
+  PendingRecord record;
+  if (destinations & kLogToEncodingLog) record.targets[0] = logTarget.get();
+  if (destinations & kLogToErrorLog) record.targets[1] = errorLogTarget.get();
+  if (record.targets[0] != nullptr || record.targets[1] != nullptr) {
+    record.lead = addTimeStamp ? StampedLead(recordTime != 0 ? recordTime : qelcore::os::CurrentTime()) : kPlainLead;
+    record.text = text;
+    RecordWriter::Get().Write(record);
+  }
+  if (destinations & kLogToTrace) {
+    Lock lock(writeMutex());
+    TraceRecord(text);
+  }
 }
 
-void LogFile::AddNewLineSeperator(unsigned int destinations) { WriteToLog(LineEnd(), false, destinations, 0); }
+void LogFile::AddNewLineSeperator(unsigned int destinations) { WriteToLog(kLineEnd, false, destinations, 0); }
 
 bool LogFile::AttachFile(const UString& path, bool append) {
   DetachFile();
   try {
     attachedFile = std::make_unique<File>(path);
     if (append) {
-      outputStream = OpenCreatingIfMissing(*attachedFile);
+      // Created when missing, never emptied; every write lands at the end of
+      // the file, also when other processes append to it.
+      OpenForAppend(*attachedFile, [&] {
+        outputStream = std::make_unique<OPlatformByteStream>(*attachedFile, OPlatformByteStream::kAppend);
+      });
     } else {
       if (attachedFile->Exists()) attachedFile->Delete();
+      CreatePrefFolderIfMissing(*attachedFile);
       attachedFile->Create(false);
       outputStream = std::make_unique<OPlatformByteStream>(*attachedFile, OPlatformByteStream::kWriteExisting);
     }
@@ -268,46 +448,11 @@ void LogFile::PrepareLogFiles() {
 void LogFile::WriteHeader(unsigned int destinations) {
   qelcore::utility::UTF16StringStream stream;
   stream << qelcore::config::Localizer::Get().Localize("$$$/OZR/foundation/LogHeader=Log File Created: ")
-         << qelcore::utility::AsciiToUTF16(FormatCurrentTime()) << u"\r\n";
+         << qelcore::utility::AsciiToUTF16(FormatTime(qelcore::os::CurrentTime())) << u"\r\n";
   stream.flush();
   UString header = stream.str();
   header.append(header.size(), u'-');
   WriteToLog(header, false, destinations, 0);
 }
-
-void LogFile::WriteRecord(const UString& text, bool addTimeStamp, long long recordTime) {
-  try {
-    outputStream->SetPosition(outputStream->GetLength());
-    UString record = LineEnd();
-    if (addTimeStamp) {
-      record += qelcore::utility::AsciiToUTF16(recordTime != 0 ? FormatTime(recordTime) : FormatCurrentTime());
-      record += u" : ";
-    }
-    // A short text goes out with the line end and time stamp in one write, so
-    // that a typical record costs one system call; a long one is written from
-    // the caller's buffer rather than copied.
-    if (text.size() <= kMaxCodeUnitsJoined) {
-      record += text;
-      WriteCodeUnits(*outputStream, record);
-    } else {
-      WriteCodeUnits(*outputStream, record);
-      WriteCodeUnits(*outputStream, text);
-    }
-  } catch (const file_exception&) {
-    // The record stays cut short where the file system refused it.
-  }
-}
-
-std::string LogFile::FormatTime(long long recordTime) {
-  std::tm local{};
-  if (!logfile::ToLocalTime(recordTime, local)) return kUnrepresentableTime;
-  std::ostringstream stream;
-  const auto& timePut = std::use_facet<std::time_put<char>>(stream.getloc());
-  timePut.put(stream, stream, stream.fill(), &local, kTimeFormat, kTimeFormat + sizeof kTimeFormat - 1);
-  stream.flush();
-  return stream.str();
-}
-
-std::string LogFile::FormatCurrentTime() { return FormatTime(logfile::CurrentTime()); }
 
 }  // namespace OZR::foundation

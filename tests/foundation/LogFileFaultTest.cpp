@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Sanitizers.h>
 #include <qelcore/debug/Trace.h>
 
 #include "LogFileTestSupport.h"
+#include "Watchdog.h"
 
 namespace ozr::testing::logfile {
 namespace {
@@ -71,6 +74,26 @@ TEST_F(LogFileFaultTest, LogPathNamingAFolderIsSkipped) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
   });
+}
+
+// Opening a FIFO for writing waits for a reader, and with a reader the records
+// would vanish into it: either way a FIFO is no log.
+TEST_F(LogFileFaultTest, LogPathNamingAFifoIsSkippedWithoutWaiting) {
+  const fs::path fifo = home() / "log.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const Watchdog watchdog(std::chrono::seconds(10), "records to a log path that is a FIFO");
+  for (const bool withReader : {false, true}) {
+    SCOPED_TRACE(withReader ? "a reader holds the FIFO open" : "no reader");
+    const int reader = withReader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (withReader) ASSERT_GE(reader, 0) << std::strerror(errno);
+    ExpectUnusableLogPathIsSkipped(fifo, [&] {
+      EXPECT_TRUE(fs::is_fifo(fifo));
+      char byte;
+      if (withReader) EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+    });
+    if (withReader) ::close(reader);
+    LogFile::Terminate();
+  }
 }
 
 // Makes a file read-only for this process and undoes it on destruction: for
@@ -190,6 +213,10 @@ TEST_F(LogFileFaultTest, TextBeyondOneWriteIsWrittenWhole) {
   constexpr std::size_t kPieceLimit = std::size_t{1} << 31;
   constexpr std::size_t kLength = kPieceLimit + 5;
   constexpr long long kFileBytes = 4 + 2 * static_cast<long long>(kLength);
+  // One thread writes one record, so there is nothing for ThreadSanitizer to
+  // check; with its shadow memory the 4 GiB text and its copies take some
+  // 20 GB and minutes.
+  if (kUnderThreadSanitizer) GTEST_SKIP() << "tests no threading; under ThreadSanitizer it needs about 20 GB";
   if (AvailableMemoryBytes() < 3 * kFileBytes)
     GTEST_SKIP() << "needs about " << (3 * kFileBytes >> 30) << " GiB of free memory";
   if (fs::space(home()).available < static_cast<std::uintmax_t>(2 * kFileBytes))

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <locale>
 #include <optional>
 #include <string>
 
@@ -216,6 +217,32 @@ TEST_F(LogFileTest, GivenRecordTimeIsStampedInLocalTime) {
     log->WriteToLog(u"encoded", true, LogFile::kLogToEncodingLog, c.recordTime);
     EXPECT_EQ(ReadFileBytes(LogPath()), RecordBytes(std::u16string(c.stamp) + u" : encoded"));
   }
+}
+
+// Puts each conversion as its letter in angle brackets, to show which locale
+// a stamp took.
+class MarkedTimePut : public std::time_put<char> {
+ protected:
+  iter_type do_put(iter_type out, std::ios_base&, char, const std::tm*, char format, char) const override {
+    for (const char c : {'<', format, '>'}) *out++ = c;
+    return out;
+  }
+};
+
+TEST_F(LogFileTest, TimeStampFollowsTheGlobalLocaleFromTheNextRecordOn) {
+  // The same second three times: the stamp is formatted again whenever the
+  // global locale changes in between.
+  ScopedTimeZone zone("UTC0");
+  LogFile* log = LogFile::GetInstance();
+  log->ClearLog();
+  log->WriteToLog(u"a", true, LogFile::kLogToEncodingLog, 1496240130);
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new MarkedTimePut));
+  log->WriteToLog(u"b", true, LogFile::kLogToEncodingLog, 1496240130);
+  std::locale::global(previous);
+  log->WriteToLog(u"c", true, LogFile::kLogToEncodingLog, 1496240130);
+  EXPECT_EQ(ReadFileBytes(LogPath()), RecordBytes(u"05/31/2017 02:15:30 PM : a") +
+                                          RecordBytes(u"<m>/<d>/<Y> <I>:<M>:<S> <p> : b") +
+                                          RecordBytes(u"05/31/2017 02:15:30 PM : c"));
 }
 
 TEST_F(LogFileTest, RecordTimeIsIgnoredWithoutTimeStamp) {

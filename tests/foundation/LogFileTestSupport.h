@@ -88,6 +88,23 @@ inline ::testing::AssertionResult HasLayout(const std::string& bytes, const std:
   return ::testing::AssertionSuccess();
 }
 
+// The texts of the records of a log file, after its byte-order mark if it has
+// one; a header counts as two (its lines).
+inline std::vector<std::u16string> SplitRecords(const std::string& bytes) {
+  std::u16string text;
+  for (std::size_t i = bytes.starts_with(kByteOrderMark) ? 2 : 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  std::vector<std::u16string> records;
+  std::size_t start = 0;
+  while ((start = text.find(u"\r\n", start)) != std::u16string::npos) {
+    start += 2;
+    const std::size_t end = text.find(u"\r\n", start);
+    records.push_back(text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+  }
+  return records;
+}
+
 // A fresh HOME whose preferences folder holds no logs yet.
 class LogFileTest : public TempHomeTest {
  protected:

@@ -23,39 +23,30 @@ std::u16string RecordText(int thread, int record) {
   return std::u16string(text.begin(), text.end());
 }
 
-// The records of a log file that holds only records (no byte-order mark).
-std::vector<std::u16string> SplitRecords(const std::string& bytes) {
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text.push_back(
-        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  std::vector<std::u16string> records;
-  std::size_t start = 0;
-  while ((start = text.find(u"\r\n", start)) != std::u16string::npos) {
-    start += 2;
-    const std::size_t end = text.find(u"\r\n", start);
-    records.push_back(text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+class LogFileThreadsTest : public LogFileTest {
+ protected:
+  // Empties both logs, then has kThreads threads write kRecordsPerThread
+  // records each at once, thread t to the logs destinationOf(t) names.
+  template <typename DestinationOf>
+  static void WriteFromThreads(const DestinationOf& destinationOf) {
+    LogFile* log = LogFile::GetInstance();
+    log->ClearLog();
+    log->ClearErrorLog();
+    std::vector<std::thread> writers;
+    for (int thread = 0; thread < kThreads; ++thread) {
+      writers.emplace_back([thread, destination = destinationOf(thread)] {
+        for (int record = 0; record < kRecordsPerThread; ++record) {
+          const std::u16string text = RecordText(thread, record);
+          LogFile::GetInstance()->WriteToLog(UString(text.begin(), text.end()), false, destination, 0);
+        }
+      });
+    }
+    for (std::thread& writer : writers) writer.join();
   }
-  return records;
-}
-
-class LogFileThreadsTest : public LogFileTest {};
+};
 
 TEST_F(LogFileThreadsTest, ConcurrentRecordsLandWholeOnceAndInTheSameOrderInBothLogs) {
-  LogFile* log = LogFile::GetInstance();
-  log->ClearLog();
-  log->ClearErrorLog();
-  std::vector<std::thread> writers;
-  for (int thread = 0; thread < kThreads; ++thread) {
-    writers.emplace_back([thread] {
-      for (int record = 0; record < kRecordsPerThread; ++record) {
-        const std::u16string text = RecordText(thread, record);
-        LogFile::GetInstance()->WriteToLog(UString(text.begin(), text.end()), false,
-                                           LogFile::kLogToEncodingLog | LogFile::kLogToErrorLog, 0);
-      }
-    });
-  }
-  for (std::thread& writer : writers) writer.join();
+  WriteFromThreads([](int) { return LogFile::kLogToEncodingLog | LogFile::kLogToErrorLog; });
 
   const std::vector<std::u16string> encodingRecords = SplitRecords(ReadFileBytes(LogPath()));
   const std::vector<std::u16string> errorRecords = SplitRecords(ReadFileBytes(ErrorLogPath()));
@@ -76,6 +67,26 @@ TEST_F(LogFileThreadsTest, ConcurrentRecordsLandWholeOnceAndInTheSameOrderInBoth
     ++nextRecord[thread];
   }
   for (int thread = 0; thread < kThreads; ++thread) EXPECT_EQ(nextRecord[thread], kRecordsPerThread);
+}
+
+TEST_F(LogFileThreadsTest, RecordsForOneLogNeverLandInTheOther) {
+  // Threads of even number write to the encoding log only, odd ones to the
+  // error log only, so that the records waiting together go to different
+  // files.
+  WriteFromThreads([](int thread) { return thread % 2 == 0 ? LogFile::kLogToEncodingLog : LogFile::kLogToErrorLog; });
+
+  for (const int parity : {0, 1}) {
+    SCOPED_TRACE(parity == 0 ? "encoding log" : "error log");
+    const std::vector<std::u16string> records = SplitRecords(ReadFileBytes(parity == 0 ? LogPath() : ErrorLogPath()));
+    EXPECT_EQ(records.size(), static_cast<std::size_t>(kThreads / 2 * kRecordsPerThread));
+    int strays = 0;
+    for (const std::u16string& record : records) {
+      int thread = -1;
+      const std::string narrow(record.begin(), record.end());
+      if (std::sscanf(narrow.c_str(), "thread %d", &thread) != 1 || thread % 2 != parity) ++strays;
+    }
+    EXPECT_EQ(strays, 0);
+  }
 }
 
 TEST_F(LogFileThreadsTest, FirstUseFromManyThreadsMakesOneInstanceAndOneHeader) {

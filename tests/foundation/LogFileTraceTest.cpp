@@ -5,9 +5,8 @@
 
 #include <atomic>
 #include <locale>
-#include <mutex>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include <qelcore/threads/ThreadID.h>
 
 #include "LogFileTestSupport.h"
+#include "TraceCapture.h"
 
 // Counts the questions put to the trace settings: this definition takes the
 // place of the core layer's for the whole process and hands every call on to it.
@@ -36,32 +36,20 @@ bool TraceEnabled(const char* category, int level, bool useCatchAll) {
 namespace ozr::testing::logfile {
 namespace {
 
-// Records the lines handed to the trace sink.
+// Records the lines handed to the trace sink; the trace levels a test sets
+// go back to 0 at its end.
 class LogFileTraceTest : public LogFileTest {
  protected:
-  void SetUp() override {
-    qelcore::debug::SetTraceSink([this](std::string_view line) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.emplace_back(line);
-    });
-  }
-  void TearDown() override {
-    qelcore::debug::SetTraceSink({});
-    LogFileTest::TearDown();
-  }
-  std::vector<std::string> TakeLines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::exchange(lines_, {});
-  }
+  std::vector<std::string> TakeLines() { return trace_.TakeLines(); }
+  void SetTraceLevel(std::string_view category, int level) { trace_.SetLevel(category, level); }
   static std::string Prefix() { return "<" + std::to_string(qelcore::threads::GetCurrentThreadID()) + "> <OZR> <1> "; }
 
  private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+  TraceCapture trace_;
 };
 
 TEST_F(LogFileTraceTest, LineCarriesThreadCategoryLevelAndTextAsUtf8) {
-  qelcore::debug::SetTraceLevel("OZR", 1);
+  SetTraceLevel("OZR", 1);
   LogFile* log = LogFile::GetInstance();
   log->WriteToLog(u"encoded caf\u00E9 \U0001F3AC\r\nsecond line", true, LogFile::kLogToTrace, 1496240130);
   log->WriteToLog(u"\xD800", false, LogFile::kLogToTrace, 0);
@@ -78,7 +66,7 @@ class GroupEveryDigit : public std::numpunct<char> {
 };
 
 TEST_F(LogFileTraceTest, ThreadIdentifierIsPlainDecimalWhateverTheGlobalLocale) {
-  qelcore::debug::SetTraceLevel("OZR", 1);
+  SetTraceLevel("OZR", 1);
   LogFile* log = LogFile::GetInstance();
   const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GroupEveryDigit));
   log->WriteToLog(u"grouped?", false, LogFile::kLogToTrace, 0);
@@ -88,7 +76,7 @@ TEST_F(LogFileTraceTest, ThreadIdentifierIsPlainDecimalWhateverTheGlobalLocale) 
 }
 
 TEST_F(LogFileTraceTest, TraceIsServedBesideTheFilesAndNotForEmptyText) {
-  qelcore::debug::SetTraceLevel("OZR", 1);
+  SetTraceLevel("OZR", 1);
   LogFile* log = LogFile::GetInstance();
   const std::string errorLog = ReadFileBytes(ErrorLogPath());
   log->WriteToLog(u"", true, 7, 0);
@@ -109,27 +97,34 @@ TEST_F(LogFileTraceTest, SettingsAreAskedAgainOnlyAfterTheyChange) {
     return std::pair(TakeLines().size(), traceEnabledCalls - callsBefore);
   };
   using Outcome = std::pair<std::size_t, int>;
+  const int callsAtStart = traceEnabledCalls;
   EXPECT_EQ(traceOnce(), Outcome(0, 1)) << "the first record asks; nothing is enabled yet";
   EXPECT_EQ(traceOnce(), Outcome(0, 0));
   log->WriteToLog(u"files only", false, LogFile::kLogToEncodingLog | LogFile::kLogToErrorLog, 0);
-  EXPECT_EQ(traceEnabledCalls, 1) << "records without the trace bit never ask";
+  EXPECT_EQ(traceEnabledCalls - callsAtStart, 1) << "records without the trace bit never ask";
 
-  qelcore::debug::SetTraceLevel("OZR", 1);
+  SetTraceLevel("OZR", 1);
   EXPECT_EQ(traceOnce(), Outcome(1, 1));
   EXPECT_EQ(traceOnce(), Outcome(1, 0));
   EXPECT_EQ(traceOnce(), Outcome(1, 0));
 
   // Another category's change moves the counter too: asked again, still on.
-  qelcore::debug::SetTraceLevel("Other", 3);
+  SetTraceLevel("Other", 3);
   EXPECT_EQ(traceOnce(), Outcome(1, 1));
 
-  qelcore::debug::SetTraceLevel("OZR", 0);
+  SetTraceLevel("OZR", 0);
   EXPECT_EQ(traceOnce(), Outcome(0, 1));
   EXPECT_EQ(traceOnce(), Outcome(0, 0));
 
   // The category's own level 0 outranks the catch-all level.
-  qelcore::debug::SetTraceLevel(qelcore::debug::kAllCategories, 5);
+  SetTraceLevel(qelcore::debug::kAllCategories, 5);
   EXPECT_EQ(traceOnce(), Outcome(0, 1));
+
+  // A new instance asks at its first record, though nothing changed.
+  LogFile::Terminate();
+  log = LogFile::GetInstance();
+  EXPECT_EQ(traceOnce(), Outcome(0, 1)) << "the first record of a new instance asks";
+  EXPECT_EQ(traceOnce(), Outcome(0, 0));
 }
 
 }  // namespace

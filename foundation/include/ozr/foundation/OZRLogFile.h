@@ -13,6 +13,10 @@ class OPlatformByteStream;
 
 namespace OZR::foundation {
 
+namespace logfile {
+struct LogTarget;
+}  // namespace logfile
+
 // The process-wide keeper of the application's two logs: the encoding log
 // "OZREncodingLog.txt" and the error log "OZREncodingErrorLog.txt", both in the
 // client's preferences folder, and the "OZR" category of the debug trace.
@@ -36,25 +40,41 @@ namespace OZR::foundation {
 // delete the logs at any time; a log removed between two records is created
 // afresh, without byte-order mark, by the next one.
 //
+// Processes. Several processes may write the same logs at once. A record goes
+// to the end of the file as it is at that moment in one write, so records of
+// different processes never interleave and none is lost. A record too long for
+// one write (beyond about 2 GiB) is written in pieces under the file's
+// exclusive advisory lock, which keeps other such records out of it (on a file
+// system without locks it is written unguarded); not guaranteed: that a
+// shorter record of another process stays out of it too.
+//
 // Trace. A record sent to kLogToTrace becomes the 8-bit line
 // "<thread id> <OZR> <1> text" followed by CR LF, with the UTF-16 text turned
 // into UTF-8 (ill-formed sequences become U+FFFD) and no time stamp. Whether
-// the category is enabled is asked again only after the trace settings change.
+// the category is enabled is asked at an instance's first record for the
+// trace, and again only after the trace settings change.
 //
 // Ownership and threads. GetInstance creates the one instance on first use and
 // owns it until Terminate. WriteToLog and AddNewLineSeperator may be called from
-// any thread: each call holds one process-wide recursive write lock from start
-// to end, so records never interleave and each file holds them in the order the
-// calls took the lock. GetInstance holds its own creation lock and then, for the
-// header, the write lock; the locks are always taken in that order. The other
-// operations take no lock: callers keep them from running while another thread
-// writes, and call Terminate only once no other thread uses the log.
+// any thread. A call queues its record for the files and returns once it is
+// written: queuing takes no lock, and the first caller to find no other
+// writing appends every record queued so far, in queue order, to each of its
+// files in one open, write and close, while the others wait; so records never interleave, each
+// file holds them in the order they were queued, and both logs in the same
+// order. The trace line is sent under one process-wide recursive lock, after
+// the call's files. GetInstance holds its own creation lock while it writes
+// the header. The other operations take no lock: callers keep them from
+// running while another thread writes, and call Terminate only once no other
+// thread uses the log.
 //
 // Failure. File-system failures are never reported: a log that cannot be
-// opened is skipped (the other destinations are still served, and the next
+// opened, or whose path names no regular file (a FIFO, a device: refused
+// without waiting), is skipped (the other destinations are still served, and the next
 // record tries again), and a write that fails part-way leaves that record cut
-// short. Lock errors, memory exhaustion and exceptions from the trace sink
-// pass to the caller.
+// short and loses the records queued behind it in the same write. Lock
+// errors, memory exhaustion and exceptions from the trace sink pass to the
+// caller; memory exhaustion while a batch is written also loses the records
+// of that batch that were not yet written.
 class OZR_FOUNDATION_API LogFile {
  public:
   // Destination bits of WriteToLog; any combination, other bits are ignored.
@@ -70,8 +90,9 @@ class OZR_FOUNDATION_API LogFile {
   static LogFile* GetInstance();
 
   // Destroys the instance, if there is one; a later GetInstance starts afresh
-  // from the default paths. Writes nothing. It does not depend on the object it
-  // is called through, so LogFile::Terminate() and a repeated call are fine.
+  // from the default paths and asks the trace settings again. Writes nothing.
+  // It does not depend on the object it is called through, so
+  // LogFile::Terminate() and a repeated call are fine.
   static void Terminate();
 
   // True only while an operation has a log open and that file is on disk; false
@@ -93,7 +114,7 @@ class OZR_FOUNDATION_API LogFile {
   // Appends one record to each destination in `destinations`, in the order
   // encoding log, error log, trace. An empty text writes nothing anywhere.
   // `recordTime` is the moment to stamp, in seconds since 1970-01-01 00:00 UTC,
-  // 0 meaning now (each file then reads the clock itself); it is ignored when
+  // 0 meaning now (the clock is read once for the call); it is ignored when
   // `addTimeStamp` is false. A text of any length is written whole.
   void WriteToLog(const UString& text, bool addTimeStamp, unsigned int destinations, long long recordTime);
 
@@ -118,17 +139,14 @@ class OZR_FOUNDATION_API LogFile {
   void PrepareLogFiles();
   // Writes the header record to `destinations`.
   void WriteHeader(unsigned int destinations);
-  // Appends one record to the attached file; a file error stops it there.
-  void WriteRecord(const UString& text, bool addTimeStamp, long long recordTime);
-
-  // The 8-bit time stamp of `recordTime` (seconds since the epoch) in local time.
-  static std::string FormatTime(long long recordTime);
-  static std::string FormatCurrentTime();
 
   std::unique_ptr<qelcore::filesupport::File> attachedFile;
   std::unique_ptr<qelcore::filesupport::OPlatformByteStream> outputStream;
   UString logFilePath;
   UString errorLogFilePath;
+  // The two paths in the forms a record opens them by, made when a path is set.
+  std::unique_ptr<logfile::LogTarget> logTarget;
+  std::unique_ptr<logfile::LogTarget> errorLogTarget;
 };
 
 }  // namespace OZR::foundation
