@@ -1,12 +1,10 @@
 #include <ozr/foundation/OZRBatchProgressDialog.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -17,6 +15,7 @@
 #include <qelcore/config/ThrowError.h>
 #include <qelcore/threads/MainThread.h>
 #include <qelcore/threads/RecursiveMutex.h>
+#include <qelcore/threads/RecursiveMutexCondition.h>
 #include <qelui/controls/UI_Button.h>
 
 #include "ModuleResourceManager.h"
@@ -27,6 +26,8 @@ namespace {
 // Shared by every dialog: guards the dialogs' state after construction and
 // every call into their controls.
 qelcore::threads::RecursiveMutex batchDialogMutex;
+// Notified whenever a worker leaves BeginSubOperationSync.
+qelcore::threads::RecursiveMutexCondition waiterLeft;
 
 using BatchDialogLock = std::lock_guard<qelcore::threads::RecursiveMutex>;
 
@@ -77,22 +78,45 @@ OZRBatchProgressDialog::~OZRBatchProgressDialog() {
   DetachSubOperation();
   // A released worker still reads its result from the dialog; it needs the
   // mutex for that, so it is let go while waiting.
-  while (waitersInside > 0) {
-    batchDialogMutex.Unlock();
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-    batchDialogMutex.Lock();
-  }
+  waiterLeft.Wait(batchDialogMutex, [this] { return waitersInside == 0; });
   batchDialogMutex.Unlock();
 }
 
 bool OZRBatchProgressDialog::BeginBatchOperation() {
+  // The modal run needs the main thread and its loop. Without them the call
+  // is refused before the operation is started, which would otherwise run on
+  // with no dialog to show it or cancel it.
+  if (!qelcore::threads::CurrentThreadIsMainThread() || !qelcore::threads::GetMainThreadExecutor()) return false;
+  TRN::InterfaceRef<TRN::IBatchOperation> operation;
   {
     BatchDialogLock lock(batchDialogMutex);
-    if (!batchOperation) return false;
-    TRN::StationUtils::AddListener(batchOperation->GetMessageStation(), this);
-    batchOperation->Start();
+    // Cancelled is final: the operation is not started again, since nobody
+    // would be left to cancel it.
+    if (cancelled) return false;
+    operation = batchOperation;
   }
-  RunModal();
+  if (!operation) return false;
+  // Neither call holds the mutex: it is shared by every dialog, and a Start
+  // that waits for one of its messages to be delivered on another thread
+  // would wait for ever, holding up every dialog's updates meanwhile. The
+  // dialog is on the station first, so messages sent from inside Start reach
+  // it.
+  TRN::StationUtils::AddListener(operation->GetMessageStation(), this);
+  operation->Start();
+  try {
+    RunModal();
+  } catch (...) {
+    // The dialog cannot run (its window cannot be shown, the loop failed):
+    // the started batch is cancelled as the Cancel button would, rather than
+    // left running with nobody to cancel it.
+    bool completed = false;
+    {
+      BatchDialogLock lock(batchDialogMutex);
+      completed = batchCompleted || cancelled;
+    }
+    if (!completed) DefaultCloseCancel();
+    throw;
+  }
   BatchDialogLock lock(batchDialogMutex);
   return batchCompleted && !cancelled;
 }
@@ -124,6 +148,7 @@ bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatch
   gate->PassThrough(-1);
   BatchDialogLock lock(batchDialogMutex);
   --waitersInside;
+  waiterLeft.NotifyAll();
   // The waiter's own record, not subOperationCompleted: by now the flag may
   // belong to a sub-operation that replaced this one.
   return !cancelled && *completed;
@@ -143,7 +168,15 @@ void OZRBatchProgressDialog::ReceiveMessage(const TRN::Message& message) {
     ShowProgress(progress->GetFraction());
   } else if (const auto* secondary = TRN::MessageCast<TRN::UpdateOperationSecondaryProgressMessage>(message)) {
     ShowProgress(secondary->GetFraction());
-  } else if (const auto* description = TRN::MessageCast<TRN::UpdateOperationDescriptionMessage>(message)) {
+  } else {
+    ReceiveDescriptionOrCompletion(message);
+  }
+}
+
+// The messages other than progress, handled apart from it: progress arrives
+// far more often, and its way through ReceiveMessage stays short.
+void OZRBatchProgressDialog::ReceiveDescriptionOrCompletion(const TRN::Message& message) {
+  if (const auto* description = TRN::MessageCast<TRN::UpdateOperationDescriptionMessage>(message)) {
     const UString text = description->GetDescription();
     BatchDialogLock lock(batchDialogMutex);
     progressText->SetValue(text);
@@ -161,9 +194,15 @@ void OZRBatchProgressDialog::ReceiveMessage(const TRN::Message& message) {
 }
 
 void OZRBatchProgressDialog::ShowProgress(float fraction) {
-  const std::int32_t amount = Hundredths(fraction);
+  const auto amount = static_cast<float>(Hundredths(fraction));
+  // Most updates of a fast worker leave the bar as it is (it shows
+  // hundredths); those are dropped before the lock. The bar is set in the
+  // constructor and kept for the dialog's life, and its progress may be read
+  // from any thread.
+  const qelui::controls::UI_ProgressBar::Progress shown = progressBar->GetProgress();
+  if (shown.amount == amount && shown.total == 100) return;
   BatchDialogLock lock(batchDialogMutex);
-  progressBar->SetProgress(static_cast<float>(amount), 100);
+  progressBar->SetProgress(amount, 100);
 }
 
 void OZRBatchProgressDialog::DetachSubOperation() {

@@ -32,9 +32,18 @@ std::uint32_t gInitializeCount = 0;
 void Initialize() {
   std::lock_guard lock(gLifecycleMutex);
   if (gInitializeCount++ != 0) return;
-  CPreferences& preferences = CPreferences::GetInstance();
-  SynchronizeMediaCachePlacement(preferences);
-  OZRSharedAsyncExecutor::Initialize();
+  try {
+    CPreferences& preferences = CPreferences::GetInstance();
+    SynchronizeMediaCachePlacement(preferences);
+    OZRSharedAsyncExecutor::Initialize();
+  } catch (...) {
+    // A start-up that failed counts for nothing: what it made goes again, so
+    // the next Initialize runs the whole start-up instead of only counting.
+    --gInitializeCount;
+    DestroyPreferencesInstance();
+    ForgetSystemPrefsDir();
+    throw;
+  }
 }
 
 void Terminate() {
@@ -42,6 +51,7 @@ void Terminate() {
   if (gInitializeCount == 0) return;
   if (--gInitializeCount != 0) return;
   DestroyPreferencesInstance();
+  ForgetSystemPrefsDir();
   OZRSharedAsyncExecutor::Terminate();
   AppUtils::SharedUIUtils::ReleaseSharedScribe();
 }

@@ -1,6 +1,10 @@
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +13,7 @@
 #include <TRN/PathUtils.h>
 #include <TRN/RefCounted.h>
 #include <ozr/foundation/OZRAppendPresetNameUtils.h>
+#include <ozr/foundation/OZRPathUtils.h>
 #include <ozr/foundation/OZRPreferenceKeys.h>
 
 #include "NamingTestSupport.h"
@@ -17,6 +22,8 @@ namespace {
 
 namespace Suffix = OZR::foundation::AppUtils::AppendPresetNameUtils;
 using OZR::foundation::kAppendPresetNameToFilename;
+using OZR::foundation::kIncrementOutputFilePath;
+using OZR::foundation::AppUtils::PathUtils::UniqueName;
 using qelcore::UString;
 
 using AppendPresetNameTest = ozr::testing::NamingTest;
@@ -128,6 +135,70 @@ TEST_F(AppendPresetNameTest, AFailingPresetIsReleasedAndItsErrorPassesThrough) {
     EXPECT_THROW(Suffix::AppendPresetNameIfNecessary(u"/out/clip.mp4", true, preset), PresetFault);
     EXPECT_EQ(preset->RefCount(), 1u);
   }
+}
+
+// The road of a job: name the output, add the suffix, claim the path. The
+// suffixed path is numbered like an unsuffixed one when it is claimed or on
+// disk, with the same rule for companions; the source "clip.mov" lies in
+// "media" under HOME and the paths in the table are relative to HOME.
+TEST_F(AppendPresetNameTest, TheSuffixedPathIsNumberedWhenItIsTaken) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* label;
+    std::vector<std::string> onDisk;
+    std::vector<std::string> claimed;  // claimed in capitals
+    std::vector<UString> companionExtensions;
+    bool increment;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing taken", {}, {}, {}, true, "media/clip_HD.mp4"},
+      {"suffixed path claimed by a running job", {}, {"media/clip_HD.mp4"}, {}, true, "media/clip_HD_1.mp4"},
+      {"suffixed path on disk", {"media/clip_HD.mp4"}, {}, {}, true, "media/clip_HD_1.mp4"},
+      {"numbered ones on disk and claimed",
+       {"media/clip_HD.mp4", "media/clip_HD_1.mp4"},
+       {"media/clip_HD_2.mp4"},
+       {},
+       true,
+       "media/clip_HD_3.mp4"},
+      {"the unsuffixed path taken is numbered first, as before", {"media/clip.mp4"}, {}, {}, true,
+       "media/clip_1_HD.mp4"},
+      {"a companion of the suffixed path on disk", {"media/clip_HD.srt"}, {}, {u"srt"}, true, "media/clip_HD_1.mp4"},
+      {"a companion numbered 1 on disk",
+       {"media/clip_HD.mp4", "media/clip_HD_1.srt"},
+       {},
+       {u"srt"},
+       true,
+       "media/clip_HD_2.mp4"},
+      {"without numbering nothing is checked", {"media/clip_HD.mp4"}, {}, {}, false, "media/clip_HD.mp4"},
+  };
+  const fs::path media = home() / "media";
+  const auto Home = [this](const std::string& relative) { return ToUString(home() / relative); };
+  const auto preset = Kiln::SimplePreset::Create({.name = u"HD"});
+  SetPreference(kAppendPresetNameToFilename, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(media);
+    fs::create_directories(media);
+    std::ofstream(media / "clip.mov").put('x');
+    for (const std::string& entry : c.onDisk) std::ofstream(home() / entry).put('x');
+    UniqueName::ClearNamesSet();
+    for (const std::string& entry : c.claimed) {
+      UString capitals = Home(entry);
+      for (char16_t& unit : capitals) unit = unit >= u'a' && unit <= u'z' ? unit - u'a' + u'A' : unit;
+      UniqueName::AddName(capitals);
+    }
+    SetPreference(kIncrementOutputFilePath, c.increment);
+
+    UString output = UniqueName::GenerateAutomaticFileName(Home("media/clip.mov"), u"mp4", c.companionExtensions,
+                                                           {}, {}, {});
+    output = c.companionExtensions.empty()
+                 ? Suffix::AppendPresetNameIfNecessary(output, true, preset)
+                 : Suffix::AppendPresetNameIfNecessary(output, true, preset, c.companionExtensions, {});
+    EXPECT_EQ(output, Home(c.expected));
+    EXPECT_EQ(preset->OutstandingReferenceCount(), 1u);
+  }
+  UniqueName::ClearNamesSet();
 }
 
 TEST_F(AppendPresetNameTest, BasePathDropsTheExtensionAndTheLastSuffix) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include <FileBytes.h>
+#include <ScopedTranslations.h>
 #include <TRN/Exception.h>
 #include <Watchdog.h>
 #include <ozr/foundation/OZRSharedUIUtils.h>
@@ -112,6 +114,59 @@ class BatchProgressDialogTest : public ::testing::Test {
     EXPECT_EQ(counted->Starts(), 0);
   }
 
+  // What the batch and its two workers returned in a replacement run; -1 for
+  // a worker that has not returned.
+  struct Replacement {
+    bool batch = false;
+    int first = -1;
+    int second = -1;
+  };
+
+  // Runs the batch while a second worker's sub-operation replaces a first
+  // worker's once that one has started; `first` and `second` are set to the
+  // two, which live as long as the test. The second one's Start runs `secondStart`. Once the first worker is
+  // back and the second one's Start has run, `onceReplaced` runs on the thread
+  // that started both workers; once the second worker is back too, `done` runs
+  // there with the batch.
+  Replacement RunWithReplacement(ScriptedOperation*& first, ScriptedOperation*& second,
+                                 const ScriptedOperation::Script& secondStart,
+                                 const std::function<void()>& onceReplaced,
+                                 const std::function<void(ScriptedOperation& batch)>& done) {
+    Gate firstStarted(false);
+    Gate secondStarted(false);
+    replacedSubOperation_ = ScriptedOperation::Make(
+        "replaced-sub", [&](ScriptedOperation&) { firstStarted.Open(); }, &first);
+    replacingSubOperation_ = ScriptedOperation::Make(
+        "replacing-sub",
+        [&](ScriptedOperation& self) {
+          if (secondStart) secondStart(self);
+          secondStarted.Open();
+        },
+        &second);
+    std::atomic<int> firstResult{-1};
+    std::atomic<int> secondResult{-1};
+    std::thread orchestrator;
+    MakeDialog(ScriptedOperation::Make("replacement-batch", [&](ScriptedOperation& batch) {
+      orchestrator = std::thread([&] {
+        std::thread firstWorker([&] { firstResult = dialog_->BeginSubOperationSync(replacedSubOperation_) ? 1 : 0; });
+        EXPECT_TRUE(firstStarted.PassThrough(kWaitMs));
+        std::thread secondWorker(
+            [&] { secondResult = dialog_->BeginSubOperationSync(replacingSubOperation_) ? 1 : 0; });
+        firstWorker.join();  // released when the second attaches
+        EXPECT_TRUE(secondStarted.PassThrough(kWaitMs));
+        onceReplaced();
+        secondWorker.join();
+        done(batch);
+      });
+    }));
+    Replacement run;
+    run.batch = RunBatch();
+    orchestrator.join();
+    run.first = firstResult.load();
+    run.second = secondResult.load();
+    return run;
+  }
+
   qelui::ui::OS_Window* FrontWindow() const {
     auto headless = std::dynamic_pointer_cast<qelui::ui::HeadlessPresenter>(qelui::ui::GetDefaultPresenter());
     return headless ? headless->FrontWindow() : nullptr;
@@ -119,6 +174,9 @@ class BatchProgressDialogTest : public ::testing::Test {
 
   boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> loop_;
   boost::intrusive_ptr<OZRBatchProgressDialog> dialog_;
+  // The two sub-operations of RunWithReplacement, kept for the test's life.
+  TRN::InterfaceRef<TRN::IBatchOperation> replacedSubOperation_;
+  TRN::InterfaceRef<TRN::IBatchOperation> replacingSubOperation_;
 };
 
 TEST_F(BatchProgressDialogTest, LayoutComesFromTheLibrarysOwnResource) {
@@ -181,6 +239,7 @@ TEST_F(BatchProgressDialogTest, CompiledInResourceIsTheArchiveFileAndIsFoundInAn
 }
 
 TEST_F(BatchProgressDialogTest, CancelButtonShowsTheTranslation) {
+  const ozr::testing::ScopedTranslations translations;
   qelcore::config::Localizer::Get().AddTranslation("$$$/OZR/Frontend/GenericProgressDialog/Cancel", u"Abbrechen");
   MakeDialog(ScriptedOperation::Make("translated", nullptr));
   EXPECT_EQ(NodeOf<UI_TextButton>(*dialog_, "UI_CancelButton")->GetText(), u"Abbrechen");
@@ -258,6 +317,122 @@ TEST_F(BatchProgressDialogTest, CompletionInsideStartOnTheUIThreadDoesNotBlock) 
   EXPECT_TRUE(RunBatch());
 }
 
+// Start hands the first message to a thread of its own and waits until the
+// dialog has shown it. The dialogs' shared mutex is not held across Start, so
+// the delivery on that thread gets through while Start waits.
+TEST_F(BatchProgressDialogTest, StartThatWaitsForItsFirstMessageToBeShownGoesOn) {
+  std::thread sender;
+  Gate shown(false);
+  bool shownWhileStartWaited = false;
+  MakeDialog(ScriptedOperation::Make("waiting-start", [&](ScriptedOperation& self) {
+    sender = std::thread([&self, &shown] {
+      self.Describe(u"Opening clip.mov");
+      shown.Open();
+      self.Complete();
+    });
+    shownWhileStartWaited = shown.PassThrough(kWaitMs);
+  }));
+  EXPECT_TRUE(RunBatch());
+  sender.join();
+  EXPECT_TRUE(shownWhileStartWaited);
+  EXPECT_EQ(NodeOf<UI_StaticText>(*dialog_, "UI_ProgressText")->GetValue(), u"Opening clip.mov");
+}
+
+// Cancelled is final: a cancelled dialog's BeginBatchOperation returns false
+// at once, without starting the operation again or running the modal loop.
+TEST_F(BatchProgressDialogTest, CancelledDialogStartsNothing) {
+  const struct {
+    const char* name;
+    bool cancelInsideAnEarlierRun;
+  } cases[] = {{"cancelled before the run", false}, {"cancelled in an earlier run", true}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    ScriptedOperation* batch = nullptr;
+    MakeDialog(ScriptedOperation::Make(
+        testCase.name, [this](ScriptedOperation&) { PostCancelClick(); }, &batch));
+    if (testCase.cancelInsideAnEarlierRun) {
+      EXPECT_FALSE(RunBatch());
+    } else {
+      dialog_->DefaultCloseCancel();
+    }
+    const int startsBefore = batch->Starts();
+    EXPECT_FALSE(RunBatch());
+    EXPECT_EQ(batch->Starts(), startsBefore);
+    EXPECT_EQ(batch->Cancels(), 1);
+    EXPECT_FALSE(dialog_->IsRunningModal());
+  }
+}
+
+// A presenter that cannot show the dialog's window.
+class FailingPresenter : public qelui::ui::HeadlessPresenter {
+ public:
+  void Show(qelui::ui::OS_Window&) override { throw std::runtime_error("no display"); }
+};
+
+// A modal run that fails once the batch has started (here the presenter's
+// Show) cancels the batch before the error reaches the caller, so the
+// operation is not left running with no dialog to cancel it; a batch that has
+// already completed is left as it is.
+TEST_F(BatchProgressDialogTest, AModalRunThatFailsAfterStartCancelsTheBatch) {
+  const struct {
+    const char* name;
+    bool completesInsideStart;
+    int cancels;
+  } cases[] = {{"running batch", false, 1}, {"batch completed inside Start", true, 0}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    auto presenter = std::make_shared<FailingPresenter>();
+    boost::intrusive_ptr<qelworkspace::workspace::TopLevelWindow> parent(
+        new qelworkspace::workspace::TopLevelWindow(u"Main", presenter));
+    ScriptedOperation* batch = nullptr;
+    const bool complete = testCase.completesInsideStart;
+    dialog_ = new OZRBatchProgressDialog(parent.get(), u"Encoding", u"",
+                                         ScriptedOperation::Make(
+                                             testCase.name,
+                                             [complete](ScriptedOperation& operation) {
+                                               if (complete) operation.Complete();
+                                             },
+                                             &batch));
+    EXPECT_THROW(RunBatch(), std::runtime_error);
+    EXPECT_EQ(batch->Starts(), 1);
+    EXPECT_EQ(batch->Cancels(), testCase.cancels);
+    EXPECT_FALSE(dialog_->IsRunningModal());
+  }
+}
+
+// The modal run needs the main thread and its loop; without them the call is
+// refused before it registers or starts anything.
+TEST_F(BatchProgressDialogTest, BatchOffTheMainThreadOrWithoutItsLoopIsRefusedBeforeStart) {
+  const struct {
+    const char* name;
+    bool fromAWorker;
+  } cases[] = {{"off the main thread", true}, {"main thread without its loop", false}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    ScriptedOperation* batch = nullptr;
+    MakeDialog(ScriptedOperation::Make(testCase.name, nullptr, &batch));
+    std::optional<bool> result;  // empty: the call threw
+    const auto attempt = [&] {
+      try {
+        result = dialog_->BeginBatchOperation();
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "threw: " << error.what();
+      }
+    };
+    if (testCase.fromAWorker) {
+      std::thread(attempt).join();
+    } else {
+      loop_.reset();  // the fixture holds the only reference to the loop
+      attempt();
+      loop_ = qelcore::threads::RegisterCurrentThreadAsMainThread();
+    }
+    EXPECT_EQ(result, std::optional<bool>(false));
+    EXPECT_EQ(batch->Starts(), 0);
+    batch->Progress(0.5f);  // the dialog is not on the station
+    EXPECT_EQ(NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar")->GetProgress().amount, 0);
+  }
+}
+
 TEST_F(BatchProgressDialogTest, WithoutOperationReturnsFalseWithoutRunning) {
   MakeDialog(TRN::InterfaceRef<TRN::IBatchOperation>());
   EXPECT_FALSE(RunBatch());
@@ -330,34 +505,13 @@ TEST_F(BatchProgressDialogTest, DestructionReleasesAWaitingWorkerWithFalse) {
 }
 
 TEST_F(BatchProgressDialogTest, SecondWorkerReleasesTheFirstWithFalse) {
-  Gate firstStarted(false);
-  Gate secondStarted(false);
-  std::atomic<int> firstResult{-1};
-  std::atomic<int> secondResult{-1};
   ScriptedOperation* first = nullptr;
   ScriptedOperation* second = nullptr;
-  auto firstOperation = ScriptedOperation::Make(
-      "first-sub", [&](ScriptedOperation&) { firstStarted.Open(); }, &first);
-  auto secondOperation = ScriptedOperation::Make(
-      "second-sub", [&](ScriptedOperation&) { secondStarted.Open(); }, &second);
-  std::thread orchestrator;
-  MakeDialog(ScriptedOperation::Make("two-workers", [&](ScriptedOperation& batch) {
-    orchestrator = std::thread([&] {
-      std::thread firstWorker([&] { firstResult = dialog_->BeginSubOperationSync(firstOperation) ? 1 : 0; });
-      EXPECT_TRUE(firstStarted.PassThrough(kWaitMs));
-      std::thread secondWorker([&] { secondResult = dialog_->BeginSubOperationSync(secondOperation) ? 1 : 0; });
-      firstWorker.join();  // released when the second attaches
-      EXPECT_EQ(firstResult.load(), 0);
-      EXPECT_TRUE(secondStarted.PassThrough(kWaitMs));
-      second->Complete();
-      secondWorker.join();
-      batch.Complete();
-    });
-  }));
-  EXPECT_TRUE(RunBatch());
-  orchestrator.join();
-  EXPECT_EQ(firstResult.load(), 0);
-  EXPECT_EQ(secondResult.load(), 1);
+  const Replacement run = RunWithReplacement(
+      first, second, nullptr, [&] { second->Complete(); }, [](ScriptedOperation& batch) { batch.Complete(); });
+  EXPECT_TRUE(run.batch);
+  EXPECT_EQ(run.first, 0);
+  EXPECT_EQ(run.second, 1);
   EXPECT_EQ(first->Cancels(), 0);
   EXPECT_EQ(second->Cancels(), 0);
 }
@@ -367,50 +521,69 @@ TEST_F(BatchProgressDialogTest, SecondWorkerReleasesTheFirstWithFalse) {
 // second attached, takes the mutex again only after that completion. It must
 // still learn that its own sub-operation never completed.
 TEST_F(BatchProgressDialogTest, ReplacedWorkerGetsFalseAfterTheReplacementCompleted) {
-  Gate firstStarted(false);
-  std::atomic<int> firstResult{-1};
-  std::atomic<int> secondResult{-1};
-  auto firstOperation = ScriptedOperation::Make("replaced-sub", [&](ScriptedOperation&) { firstStarted.Open(); });
-  auto secondOperation = ScriptedOperation::Make("replacing-sub", [](ScriptedOperation& self) { self.Complete(); });
-  std::thread orchestrator;
-  MakeDialog(ScriptedOperation::Make("replaced-batch", [&](ScriptedOperation& batch) {
-    orchestrator = std::thread([&] {
-      std::thread firstWorker([&] { firstResult = dialog_->BeginSubOperationSync(firstOperation) ? 1 : 0; });
-      EXPECT_TRUE(firstStarted.PassThrough(kWaitMs));
-      std::thread secondWorker([&] { secondResult = dialog_->BeginSubOperationSync(secondOperation) ? 1 : 0; });
-      firstWorker.join();
-      secondWorker.join();
-      batch.Complete();
-    });
-  }));
-  EXPECT_TRUE(RunBatch());
-  orchestrator.join();
-  EXPECT_EQ(firstResult.load(), 0);
-  EXPECT_EQ(secondResult.load(), 1);
+  ScriptedOperation* first = nullptr;
+  ScriptedOperation* second = nullptr;
+  const Replacement run = RunWithReplacement(
+      first, second, [](ScriptedOperation& self) { self.Complete(); }, [] {},
+      [](ScriptedOperation& batch) { batch.Complete(); });
+  EXPECT_TRUE(run.batch);
+  EXPECT_EQ(run.first, 0);
+  EXPECT_EQ(run.second, 1);
 }
 
-TEST_F(BatchProgressDialogTest, SubOperationCompletingInsideStartReturnsTrue) {
-  std::atomic<int> result{-1};
-  ScriptedOperation* sub = nullptr;
-  auto subOperation = ScriptedOperation::Make(
-      "sync-sub",
-      [](ScriptedOperation& self) {
-        self.Progress(0.75f);
-        self.Complete();
+// Replacing a sub-operation takes the dialog off the replaced one's station:
+// that one's late completion is not taken as the replacement's, which stays
+// attached (the cancel still reaches it) and whose waiter gets false.
+TEST_F(BatchProgressDialogTest, LateCompletionOfAReplacedSubOperationDoesNotReleaseTheReplacement) {
+  ScriptedOperation* first = nullptr;
+  ScriptedOperation* second = nullptr;
+  const Replacement run = RunWithReplacement(
+      first, second, nullptr,
+      [&] {
+        // Delivered, if at all, on this thread before the broadcast returns.
+        first->Complete();
+        PostCancelClick();
       },
-      &sub);
-  std::thread worker;
-  MakeDialog(ScriptedOperation::Make("sync-sub-batch", [&](ScriptedOperation& batch) {
-    worker = std::thread([&] {
-      result = dialog_->BeginSubOperationSync(subOperation) ? 1 : 0;
-      batch.Complete();
-    });
-  }));
-  EXPECT_TRUE(RunBatch());
-  worker.join();
-  EXPECT_EQ(result.load(), 1);
-  EXPECT_EQ(sub->Starts(), 1);
-  EXPECT_EQ(NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar")->GetProgress().amount, 75);
+      [](ScriptedOperation&) {});
+  EXPECT_FALSE(run.batch);
+  EXPECT_EQ(run.first, 0);
+  EXPECT_EQ(run.second, 0);
+  EXPECT_EQ(first->Cancels(), 0);
+  EXPECT_EQ(second->Cancels(), 1);
+}
+
+// The sub-operation completes inside its Start, on its own station or on the
+// batch's. On the batch's, detaching it takes back only its own registration
+// there, so the batch's completion that follows still reaches the dialog.
+TEST_F(BatchProgressDialogTest, SubOperationCompletingInsideStartReturnsTrue) {
+  const struct {
+    const char* subStation;
+    const char* batchStation;
+  } cases[] = {{"sync-sub", "sync-sub-batch"}, {"shared-station", "shared-station"}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.subStation);
+    std::atomic<int> result{-1};
+    ScriptedOperation* sub = nullptr;
+    auto subOperation = ScriptedOperation::Make(
+        testCase.subStation,
+        [](ScriptedOperation& self) {
+          self.Progress(0.75f);
+          self.Complete();
+        },
+        &sub);
+    std::thread worker;
+    MakeDialog(ScriptedOperation::Make(testCase.batchStation, [&](ScriptedOperation& batch) {
+      worker = std::thread([&] {
+        result = dialog_->BeginSubOperationSync(subOperation) ? 1 : 0;
+        batch.Complete();
+      });
+    }));
+    EXPECT_TRUE(RunBatch());
+    worker.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(sub->Starts(), 1);
+    EXPECT_EQ(NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar")->GetProgress().amount, 75);
+  }
 }
 
 TEST_F(BatchProgressDialogTest, ProgressIsHundredthsTruncatedInSinglePrecision) {

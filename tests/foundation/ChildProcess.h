@@ -1,11 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <SpawnedProcess.h>
 
 namespace ozr::testing {
 
@@ -28,7 +28,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  bool IsRunning() const { return pid_ > 0; }
+  bool IsRunning() const { return process_ && process_->Running(); }
   // Closes the child's standard input.
   void CloseInput();
   // Closes the input, then waits up to `timeout` for the child to end. A child
@@ -36,9 +36,7 @@ class ChildProcess {
   std::optional<Result> Wait(std::chrono::milliseconds timeout);
 
  private:
-  void Kill();
-
-  pid_t pid_ = -1;
+  std::optional<SpawnedProcess> process_;  // empty when its pipes could not be made
   int input_ = -1;
   int output_ = -1;
 };

@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include <ScopedTranslations.h>
 #include <gtest/gtest.h>
 
 #include <Kiln/SimplePreset.h>
@@ -127,6 +128,7 @@ TEST(IngestUIUtilsTest, NonIngestAndEmptyPresetsGiveEmptyTexts) {
 }
 
 TEST(IngestUIUtilsTest, EveryTextGoesThroughTheLocalizer) {
+  const ozr::testing::ScopedTranslations translations;
   qelcore::config::Localizer::Get().LoadTranslations(
       "$$$/OZR/Foundation/Ingest/FormatName=Aufnahme\n"
       "$$$/OZR/Foundation/Ingest/FormatPlusEncodeParen= [@0]\n"

@@ -1,16 +1,21 @@
 #include <ozr/foundation/OZRLifecycle.h>
 #include <ozr/foundation/OZRPreferences.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include <FileBytes.h>
+#include <Spindle/MemoryBackEnd.h>
 #include <Spindle/SpindleHost.h>
 #include <TRN/Exception.h>
 #include <gtest/gtest.h>
 #include <qelcore/config/Config.h>
 #include <qelcore/threads/MainThread.h>
+#include <qelcore/utility/Unicode.h>
 
 #include "../spindle/TestBackEnds.h"
 #include "PrefsTestSupport.h"
@@ -21,6 +26,10 @@ using namespace OZR::foundation;
 using ozr::testing::FoundationHomeTest;
 
 bool ExecutorAlive() { return static_cast<bool>(qelcore::threads::GetMainThreadExecutor()); }
+
+std::filesystem::path ToPath(const UString& path) {
+  return std::filesystem::path(qelcore::utility::UTF16ToUTF8(path).c_str());
+}
 
 TEST(LifecycleIdentityTest, ConstantsVersionsAndMainWindowName) {
   EXPECT_EQ(kOZRApplicationName, u"Ozrin");
@@ -83,6 +92,23 @@ TEST_F(LifecycleTest, EachFirstInitializeLoadsAfreshFromDisk) {
   EXPECT_FALSE(ExecutorAlive());
 }
 
+// A host that starts the library again after its last Terminate, with HOME
+// moved in between, finds the preferences under the new HOME.
+TEST_F(LifecycleTest, AStartUpAfterTheLastTerminateFindsThePreferencesFolderAgain) {
+  Initialize();
+  EXPECT_EQ(ToPath(CPreferences::GetSystemPrefsDir().FullPath()), SystemPrefsPath());
+  Terminate();
+
+  const ozr::testing::ScopedTempHome movedHome;
+  const std::filesystem::path movedFolder = movedHome.path() / "Documents" / "Velmora" / "Ozrin" / "11.0";
+  Initialize();
+  EXPECT_EQ(ToPath(CPreferences::GetSystemPrefsDir().FullPath()), movedFolder);
+  CPreferences::GetInstance().mAppPrefs->SetBool(kWarnOnRemove, false);
+  Terminate();
+  EXPECT_TRUE(std::filesystem::exists(movedFolder / "OZRPrefs.xml"));
+  EXPECT_FALSE(std::filesystem::exists(PrefsFilePath()));
+}
+
 TEST_F(LifecycleTest, AnUnpairedTerminateDoesNothing) {
   Terminate();
   Terminate();
@@ -98,25 +124,96 @@ TEST_F(LifecycleTest, AnUnpairedTerminateDoesNothing) {
   EXPECT_TRUE(std::filesystem::exists(PrefsFilePath()));
 }
 
-TEST_F(LifecycleTest, AFailedStartUpLeavesTheMutexFreeAndTheCountRaised) {
+TEST_F(LifecycleTest, AFailedStartUpLeavesTheMutexFreeAndTheCountWhereItWas) {
   SPN::SetSpindle(TRN::InterfaceRef<SPN::ISpindle>(new ozr::testing::BackEndWithoutPreferences));
   EXPECT_THROW(Initialize(), TRN::NullInterfaceException);
+  EXPECT_FALSE(ExecutorAlive());
 
-  // Another thread can take the lifecycle mutex: its Terminate matches the
-  // failed Initialize and shuts down.
-  std::promise<void> done;
-  std::future<void> terminated = done.get_future();
-  std::thread([&done] {
-    Terminate();
-    done.set_value();
-  }).detach();
-  ASSERT_EQ(terminated.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the mutex stayed locked";
-
+  // The next Initialize, here from another thread (so the mutex must be
+  // free), is a first one again: the whole start-up runs, from a fresh load.
+  ozr::testing::WritePropListFile(
+      PrefsFilePath(), ozr::testing::PrefsWithGroup([](auto& group) { group.SetBool("WarnOnRemove", false); }));
   SPN::SetSpindle({});
+  std::promise<bool> done;
+  std::future<bool> started = done.get_future();
+  std::thread([&done] {
+    Initialize();
+    bool warn = true;
+    done.set_value(ExecutorAlive() && CPreferences::GetInstance().mAppPrefs->GetBool(kWarnOnRemove, warn) && !warn);
+  }).detach();
+  ASSERT_EQ(started.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the mutex stayed locked";
+  EXPECT_TRUE(started.get()) << "the start-up did not run again";
+
+  // One Terminate matches the one Initialize that succeeded.
+  Terminate();
+  EXPECT_FALSE(ExecutorAlive());
+}
+
+// Threads that each start and stop the library find it started for as long
+// as they hold their count, and the last one out shuts it down.
+TEST_F(LifecycleTest, ThreadsStartingAndStoppingAtOnceEachFindTheLibraryStarted) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 50;
+  std::atomic<int> startedWithoutExecutor{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < kRounds; ++round) {
+        Initialize();
+        if (!ExecutorAlive()) ++startedWithoutExecutor;
+        Terminate();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(startedWithoutExecutor.load(), 0);
+  EXPECT_FALSE(ExecutorAlive()) << "the count did not come back to zero";
+
   Initialize();
   EXPECT_TRUE(ExecutorAlive());
   Terminate();
   EXPECT_FALSE(ExecutorAlive());
+}
+
+// A back end whose first use calls back into the library's start-up and
+// shut-down on the same thread, as start-up code of a host component may.
+class ReenteringBackEnd final : public TRN::RefCountedImpl<SPN::ISpindle> {
+ public:
+  SPN::Result QueryInterface(const SPN::InterfaceID& iid, void** result) override {
+    ++reentered;
+    Initialize();
+    Terminate();
+    return inner_->QueryInterface(iid, result);
+  }
+  TRN::InterfaceRef<SPN::IProjectPathTarget> GetProjectPathTarget() override {
+    return inner_->GetProjectPathTarget();
+  }
+  std::atomic<int> reentered{0};
+
+ private:
+  TRN::InterfaceRef<SPN::ISpindle> inner_{new SPN::MemoryBackEnd};
+};
+
+TEST_F(LifecycleTest, StartUpCodeMayCallBackIntoTheLifecycleOnTheSameThread) {
+  TRN::InterfaceRef<ReenteringBackEnd> backEnd(new ReenteringBackEnd);
+  SPN::SetSpindle(backEnd);
+  // On a thread of its own, so that a lock that is not recursive shows as a
+  // start-up that never returns instead of a test that hangs.
+  std::promise<void> done;
+  std::future<void> started = done.get_future();
+  std::thread([&done] {
+    Initialize();
+    done.set_value();
+  }).detach();
+  ASSERT_EQ(started.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "start-up deadlocked on its own lock";
+  EXPECT_GE(backEnd->reentered.load(), 1);
+  EXPECT_TRUE(ExecutorAlive());
+
+  // The nested pair only counted: one Terminate is the last.
+  Terminate();
+  EXPECT_FALSE(ExecutorAlive());
+  SPN::SetSpindle({});
 }
 
 }  // namespace

@@ -18,7 +18,10 @@ class NamingTest : public FoundationHomeTest {
     FoundationHomeTest::SetUp();
     OZR::foundation::Initialize();
   }
-  void TearDown() override { OZR::foundation::Terminate(); }
+  void TearDown() override {
+    OZR::foundation::Terminate();
+    FoundationHomeTest::TearDown();
+  }
 
   static void SetPreference(const std::string& key, bool value) {
     OZR::foundation::CPreferences::GetInstance().mAppPrefs->SetBool(key, value);

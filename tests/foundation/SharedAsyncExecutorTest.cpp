@@ -12,7 +12,17 @@ namespace {
 
 using OZR::foundation::OZRSharedAsyncExecutor;
 
-TEST(SharedAsyncExecutorTest, GetInstanceCreatesOnceAndRegistersTheMainThread) {
+// Each test starts on a thread that is not the main thread, as in a process
+// that has not started the library yet: earlier tests of the process may have
+// made this thread the main thread, so a thread of its own registers last.
+class SharedAsyncExecutorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::thread([] { qelcore::threads::RegisterCurrentThreadAsMainThread(); }).join();
+  }
+};
+
+TEST_F(SharedAsyncExecutorTest, GetInstanceCreatesOnceAndRegistersTheMainThread) {
   EXPECT_FALSE(qelcore::threads::CurrentThreadIsMainThread());
   const auto first = OZRSharedAsyncExecutor::GetInstance();
   ASSERT_TRUE(first);
@@ -22,7 +32,7 @@ TEST(SharedAsyncExecutorTest, GetInstanceCreatesOnceAndRegistersTheMainThread) {
   OZRSharedAsyncExecutor::Terminate();
 }
 
-TEST(SharedAsyncExecutorTest, ACopyTakenBeforeTerminateKeepsWorking) {
+TEST_F(SharedAsyncExecutorTest, ACopyTakenBeforeTerminateKeepsWorking) {
   OZRSharedAsyncExecutor::Initialize();
   boost::shared_ptr<qelcore::threads::AsyncExecutor> copy = OZRSharedAsyncExecutor::GetInstance();
   OZRSharedAsyncExecutor::Terminate();
@@ -40,7 +50,7 @@ TEST(SharedAsyncExecutorTest, ACopyTakenBeforeTerminateKeepsWorking) {
   EXPECT_FALSE(qelcore::threads::GetMainThreadExecutor());
 }
 
-TEST(SharedAsyncExecutorTest, AfterTerminateTheNextCallerBecomesTheMainThread) {
+TEST_F(SharedAsyncExecutorTest, AfterTerminateTheNextCallerBecomesTheMainThread) {
   const auto first = OZRSharedAsyncExecutor::GetInstance();
   OZRSharedAsyncExecutor::Terminate();
 

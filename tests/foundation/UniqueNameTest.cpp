@@ -150,6 +150,14 @@ TEST_F(UniqueNameTest, ClaimedNamesIgnoreCaseAndAreHeldOnce) {
        u"clip.mov",
        {{Op::kAdd, u"clip.mp4"}, {Op::kAdd, u"clip_1.mp4"}, {Op::kAdd, u"CLIP_2.MP4"}},
        u"clip_3.mp4"},
+      {"claimed numbered names in other cases are skipped",
+       u"clip.mov",
+       {{Op::kAdd, u"CLIP.MP4"}, {Op::kAdd, u"Clip_1.mp4"}, {Op::kAdd, u"clip_2.MP4"}},
+       u"clip_3.mp4"},
+      {"claimed numbered accented names in capitals are skipped",
+       u"\u00c9t\u00e9.mov",
+       {{Op::kAdd, u"\u00c9T\u00c9.MP4"}, {Op::kAdd, u"\u00c9T\u00c9_1.MP4"}},
+       u"\u00c9t\u00e9_2.mp4"},
       {"an empty name releases nothing", u"clip.mov", {{Op::kAdd, u"clip.mp4"}, {Op::kDelete, u""}}, u"clip_1.mp4"},
       {"an empty name claims nothing", u"clip.mov", {{Op::kAdd, u""}}, u"clip.mp4"},
       {"releasing an unclaimed name changes nothing",
@@ -222,7 +230,13 @@ TEST_F(UniqueNameTest, NumbersAgainstDiskReservedPathsAndCompanions) {
        {u"srt"},
        {},
        "media/clip_3.mp4"},
-      {"the plain companion is not tested on disk", {"media/clip.srt"}, u"mp4", {u"srt"}, {}, "media/clip.mp4"},
+      {"a companion on disk takes the plain path too", {"media/clip.srt"}, u"mp4", {u"srt"}, {}, "media/clip_1.mp4"},
+      {"a companion on disk and one numbered 1",
+       {"media/clip.xmp", "media/clip_1.srt"},
+       u"mp4",
+       {u"srt", u"xmp"},
+       {},
+       "media/clip_2.mp4"},
       {"a companion equal to the main extension adds nothing", {}, u"mp4", {u".mp4"}, {}, "media/clip.mp4"},
       {"a companion without its dot differs from the main extension and names the main path",
        {},
@@ -311,24 +325,11 @@ TEST_F(UniqueNameTest, PreferredFolderWithoutPermissionGoesBesideTheSource) {
   EXPECT_FALSE(fs::exists(locked / "out"));
 }
 
-// Switches the working folder for one test and back.
-class ScopedWorkingFolder {
- public:
-  explicit ScopedWorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::create_directories(folder);
-    fs::current_path(folder);
-  }
-  ~ScopedWorkingFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
-
 TEST_F(UniqueNameTest, OddSourcesGiveWellFormedPaths) {
   // Relative results name entries of the working folder, which holds
   // clip.mp4; names with characters that other systems forbid are legal here,
   // so such a source can exist.
-  ScopedWorkingFolder working(home() / "work");
+  ozr::testing::ScopedWorkingFolder working(home() / "work");
   MakeEntry(home() / "work" / "clip.mp4");
   MakeEntry(Media() / ":*?.mov");
   MakeEntry(Media() / "take");

@@ -43,6 +43,7 @@ class RecordingUsageLogger final : public qelcore::config::UsageLogger {
                                                           const UTF8String& eventName,
                                                           const UTF8String& subject) override {
     if (throwOnNewEvent) throw std::runtime_error("usage log unavailable");
+    if (makesNoEvent) return {};
     records.push_back({std::string(category), value, std::string(eventName), std::string(subject), {}});
     auto event = boost::make_shared<RecordingEvent>(records.back());
     events.push_back(event);
@@ -50,6 +51,7 @@ class RecordingUsageLogger final : public qelcore::config::UsageLogger {
   }
 
   bool throwOnNewEvent = false;
+  bool makesNoEvent = false;  // a logger that declines to make the event
   std::deque<RecordedEvent> records;  // stable: each event refers to its record
   std::vector<boost::weak_ptr<qelcore::config::UsageEvent>> events;
 };
@@ -60,12 +62,12 @@ class UsageRecordTest : public ::testing::Test {
 };
 
 TEST_F(UsageRecordTest, WithoutALoggerNothingIsRecorded) {
-  EXPECT_FALSE(OZR::foundation::AppUtils::LogImportedProjectDocID("doc-1", "project.prproj"));
+  EXPECT_FALSE(OZR::foundation::AppUtils::LogImportedProjectDocID("doc-1", "project.ozrproj"));
   // A logger installed afterwards has seen nothing.
   const auto logger = boost::make_shared<RecordingUsageLogger>();
   qelcore::config::UsageLogger::Set(logger);
   qelcore::config::UsageLogger::Set({});
-  EXPECT_FALSE(OZR::foundation::AppUtils::LogImportedProjectDocID("doc-1", "project.prproj"));
+  EXPECT_FALSE(OZR::foundation::AppUtils::LogImportedProjectDocID("doc-1", "project.ozrproj"));
   EXPECT_TRUE(logger->records.empty());
 }
 
@@ -75,7 +77,7 @@ TEST_F(UsageRecordTest, RecordsOneAddSourceEvent) {
   const struct {
     const char* docID;
     const char* sourceName;
-  } cases[] = {{"xmp.did:0f5e-41c2", "Premiere project"},
+  } cases[] = {{"xmp.did:0f5e-41c2", "Interview project"},
                {"", "drop"},
                {"doc", ""},
                {"", ""},
@@ -95,6 +97,14 @@ TEST_F(UsageRecordTest, RecordsOneAddSourceEvent) {
     EXPECT_TRUE(logger->events.front().expired()) << "the event was dropped before return";
   }
   EXPECT_EQ(logger.use_count(), 2) << "only the test and the logger slot hold the logger";
+}
+
+TEST_F(UsageRecordTest, ALoggerThatMakesNoEventGivesFalse) {
+  const auto logger = boost::make_shared<RecordingUsageLogger>();
+  logger->makesNoEvent = true;
+  qelcore::config::UsageLogger::Set(logger);
+  EXPECT_FALSE(OZR::foundation::AppUtils::LogImportedProjectDocID("doc", "source"));
+  EXPECT_EQ(logger.use_count(), 2) << "the logger reference was released";
 }
 
 TEST_F(UsageRecordTest, LoggerExceptionsPassThrough) {

@@ -49,9 +49,9 @@ OZR_FOUNDATION_API void CheckInstallCodec(TRN::InterfaceRef<Kiln::IPreset> prese
 
 // Records the import of a project document with the process's usage logger:
 // one event ("QEL", 0, "add_source", docID) with the attribute "source" set to
-// `sourceName`. Returns false, and does nothing, when no usage logger is
-// installed. Exceptions from the logger pass through. Any thread the logger
-// allows.
+// `sourceName`. Returns false, and does nothing more, when no usage logger is
+// installed or the logger makes no event. Exceptions from the logger pass
+// through. Any thread the logger allows.
 OZR_FOUNDATION_API bool LogImportedProjectDocID(const UTF8String& docID, const UTF8String& sourceName);
 
 // --- Durations ------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <TRN/InterfaceRef.h>
 
 #include <Kiln/IPreset.h>
@@ -22,10 +24,23 @@ OZR_FOUNDATION_API UString GetAppendPresetNameSeparator();
 // with false it goes at the very end. An empty reference, an empty path or an
 // empty preset name leave the path as it is.
 //
+// When the suffix is added and the "IncrementOutputFilePath" preference is on,
+// the suffixed path is numbered the way UniqueName::GenerateAutomaticFileName
+// numbers an output ("clip_HD_1.mp4", "clip_HD_2.mp4", ...) until it is free
+// of claimed names, files on disk, `reservedPaths` and companions on disk
+// (paths with the same folder and name and one of `companionExtensions`). So
+// the road GenerateAutomaticFileName, AppendPresetNameIfNecessary,
+// UniqueName::AddName never hands out a path that is taken; a free path comes
+// back as it was built.
+//
 // `preset` is released before the function returns, on every path. Exceptions
 // from the preset and the preferences pass to the caller.
 OZR_FOUNDATION_API UString AppendPresetNameIfNecessary(const UString& path, bool keepExtension,
                                                        TRN::InterfaceRef<Kiln::IPreset> preset);
+OZR_FOUNDATION_API UString AppendPresetNameIfNecessary(const UString& path, bool keepExtension,
+                                                       TRN::InterfaceRef<Kiln::IPreset> preset,
+                                                       const std::vector<UString>& companionExtensions,
+                                                       const std::vector<UString>& reservedPaths);
 
 // `path` without its extension and, when it holds "_" + `presetName` (the name
 // sanitised as above), without the last occurrence of it and everything after.

@@ -31,6 +31,26 @@ namespace OZR::foundation {
 // and the calls into the two controls. Destroy the dialog on the main thread;
 // destruction releases a worker waiting in BeginSubOperationSync (which then
 // returns false) and waits until it has left the call.
+//
+// Completion. The dialog is on the batch operation's station from
+// BeginBatchOperation until it is destroyed, and on the station of the
+// attached sub-operation while one is attached. A completion message does not
+// say which operation sent it: while a sub-operation is attached, a completion
+// the dialog receives is taken as the sub-operation's, whichever station it
+// came from. Its waiter is released with true and the dialog stays open. So a
+// host:
+// - has the batch operation report its own completion only once no worker
+//   waits in BeginSubOperationSync (after its last sub-operation has
+//   returned). An earlier one ends the waiting worker's call with true
+//   although its sub-operation may still be running, and is lost to the
+//   batch: the dialog stays open until the batch reports completion again or
+//   the user cancels;
+// - can rely on a replaced or cancelled sub-operation no longer counting: the
+//   dialog has left its station, so its late completion is ignored;
+// - may give a sub-operation the batch's station: registrations are counted,
+//   so detaching it leaves the dialog on that station for the batch.
+// Progress and description messages from either station move the same bar
+// and line.
 class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedDialog, public TRN::Listener {
  public:
   // Builds the dialog from the layout, with parent's draw supplier and
@@ -43,8 +63,16 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   ~OZRBatchProgressDialog() override;
 
   // Starts the operation and runs the dialog until the operation completes or
-  // the user cancels. True only when it completed and was not cancelled; false
-  // at once without an operation.
+  // the user cancels. True only when it completed and was not cancelled.
+  // False at once, registering and starting nothing, without an operation,
+  // once cancelled, off the main thread or when the main thread has no event
+  // loop. The operation's Start runs without the dialogs' mutex held, so it
+  // may wait for its messages to be delivered on other threads; the dialog is
+  // on the operation's station before Start, so messages sent from inside
+  // Start, its completion included, reach it. When the modal run fails after
+  // Start (the presenter cannot show the window, a task on the loop throws),
+  // the batch is cancelled as by the Cancel button, unless it has completed,
+  // and the error passes to the caller.
   bool BeginBatchOperation();
 
   // Runs operation under the dialog and blocks the calling worker until it
@@ -65,6 +93,7 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
  private:
   // Takes the dialog off the sub-operation's station and opens its gate.
   void DetachSubOperation();
+  void ReceiveDescriptionOrCompletion(const TRN::Message& message);
   void ShowProgress(float fraction);
 
   TRN::InterfaceRef<TRN::IBatchOperation> batchOperation;

@@ -12,7 +12,9 @@
 // line with the media back end and creates the shared async executor (which
 // makes the calling thread the core layer's main thread, so hosts make the
 // first call on their user-interface thread); the matching last Terminate
-// saves changed preferences and releases both. Calls in between only count.
+// saves changed preferences, releases both and forgets the system preferences
+// folder it found, so that a later first Initialize starts from the
+// environment as it is then. Calls in between only count.
 namespace OZR::foundation {
 
 OZR_FOUNDATION_API extern const UString kOZRApplicationName;             // "Ozrin"
@@ -22,7 +24,8 @@ OZR_FOUNDATION_API extern const UString kOZRApplicationInternalVersion;  // "11.
 // Counted start-up; safe from any thread (one process-wide recursive mutex
 // serialises start-up and shut-down, so start-up code may call back into the
 // library). An exception from a start-up step reaches the caller with the
-// count already raised, so the caller still pairs it with a Terminate.
+// count as it was and nothing of the start-up left behind, so the caller does
+// not pair that call with a Terminate and the next Initialize starts afresh.
 OZR_FOUNDATION_API void Initialize();
 
 // Counted shut-down; safe from any thread. A Terminate without an Initialize

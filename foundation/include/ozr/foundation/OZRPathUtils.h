@@ -49,8 +49,9 @@ class OZR_FOUNDATION_API UniqueName {
   //
   // When the "IncrementOutputFilePath" preference is on, the name is numbered
   // "_1", "_2", ... until the path is free: not claimed, not on disk, not one
-  // of `reservedPaths` or the companion paths (ignoring letter case), and, for
-  // a numbered path, no reserved or companion path numbered alike on disk.
+  // of `reservedPaths` or the companion paths (ignoring letter case), no
+  // companion on disk, and, for a numbered path, no reserved or companion path
+  // numbered alike on disk.
   // With the preference off the path is returned without any check.
   //
   // A source without a folder, or an empty source path, gives a path relative

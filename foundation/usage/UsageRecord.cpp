@@ -10,6 +10,8 @@ bool LogImportedProjectDocID(const UTF8String& docID, const UTF8String& sourceNa
   const boost::shared_ptr<qelcore::config::UsageLogger> logger = qelcore::config::UsageLogger::Get();
   if (!logger) return false;
   const boost::shared_ptr<qelcore::config::UsageEvent> event = logger->NewEvent("QEL", 0, "add_source", docID);
+  // A logger may decline to make the event (switched off, full, ...).
+  if (!event) return false;
   event->SetAttribute("source", sourceName);
   return true;
 }

@@ -1,6 +1,7 @@
 #include <ozr/foundation/OZRAppendPresetNameUtils.h>
 
 #include <utility>
+#include <vector>
 
 #include <TRN/PathUtils.h>
 #include <ozr/foundation/OZRPreferenceKeys.h>
@@ -8,6 +9,7 @@
 #include <qelcore/utility/FileUtils.h>
 
 #include "PreferenceReads.h"
+#include "UniquePath.h"
 
 namespace OZR::foundation::AppUtils::AppendPresetNameUtils {
 namespace {
@@ -25,6 +27,12 @@ UString Sanitised(UString text) {
 UString GetAppendPresetNameSeparator() { return kSeparator; }
 
 UString AppendPresetNameIfNecessary(const UString& path, bool keepExtension, TRN::InterfaceRef<Kiln::IPreset> preset) {
+  return AppendPresetNameIfNecessary(path, keepExtension, std::move(preset), {}, {});
+}
+
+UString AppendPresetNameIfNecessary(const UString& path, bool keepExtension, TRN::InterfaceRef<Kiln::IPreset> preset,
+                                    const std::vector<UString>& companionExtensions,
+                                    const std::vector<UString>& reservedPaths) {
   // The parameter itself may live until the end of the caller's expression;
   // the local goes before the function returns, on every path.
   const TRN::InterfaceRef<Kiln::IPreset> heldPreset = std::move(preset);
@@ -42,7 +50,14 @@ UString AppendPresetNameIfNecessary(const UString& path, bool keepExtension, TRN
   result += kSeparator;
   result += presetName;
   result += extension;
-  return result;
+
+  // The path was made free before the suffix was added; the suffixed one is
+  // made free the same way, so that no job overwrites another's output.
+  if (!ReadBoolPreference(kIncrementOutputFilePath)) return result;
+  const UString suffixedName = qelcore::filesupport::File(result).GetName();
+  const UString name = suffixedName.substr(0, suffixedName.size() - extension.size());
+  return PathUtils::UniquePath(result, reservedPaths,
+                               PathUtils::CompanionPaths(result, name, extension, companionExtensions));
 }
 
 UString GetBaseOutputFilePath(const UString& path, const UString& presetName) {

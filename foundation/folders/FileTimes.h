@@ -3,17 +3,14 @@
 #include <cstdint>
 #include <optional>
 
+#include <qelcore/os/Files.h>
 #include <ozr/foundation/OZRTypes.h>
 
-// The operating system's side of the file-time functions; each platform has
-// its own implementation file (posix/FileTimes.cpp here).
+// The file system's side of the file-time functions, read through the
+// system's file status (qelcore/os/Files.h).
 namespace OZR::foundation::platform {
 
-// A point in time as seconds and nanoseconds since 1970-01-01 00:00:00 UTC.
-struct FileTime {
-  std::int64_t seconds = 0;
-  std::uint32_t nanoseconds = 0;  // 0 to 999999999
-};
+using FileTime = qelcore::os::Timestamp;
 
 struct FileTimes {
   FileTime creation;  // see OZRFileUtils.h for what stands in for it

@@ -1,0 +1,242 @@
+// The batch progress dialog as a desktop window, on an X server started by the
+// test: it is found by its title, photographed with its bar advancing, and
+// cancelled by a click on Cancel, by Esc and by closing the window, as a user
+// does (the X server's own input, through xdotool, and the close message a
+// window manager sends).
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <boost/intrusive_ptr.hpp>
+
+#include <ozr/foundation/OZRBatchProgressDialog.h>
+#include <qelcore/threads/AsyncEventLoopAdaptor.h>
+#include <qelcore/threads/MainThread.h>
+#include <qelui/controls/UI_Button.h>
+#include <qelui/gtk/GtkPresenter.h>
+#include <qelui/ui/Theme.h>
+#include <qelui/ui/UI_Dialog.h>
+
+#include "ScriptedOperation.h"
+#include "Watchdog.h"
+#include "XWindowPicture.h"
+#include "XvfbServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using OZR::foundation::OZRBatchProgressDialog;
+using ozr::testing::ScriptedOperation;
+using ozr::testing::SharedXvfbServer;
+using ozr::testing::ShellOutput;
+
+constexpr auto kPatience = 30s;  // for anything a loaded machine may be slow at
+constexpr char kTitle[] = "Encoding 8 files";
+
+// Polls until condition holds, at most kPatience.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+using ozr::testing::Color;
+using ozr::testing::SendCloseRequest;
+using ozr::testing::TransientFor;
+using ozr::testing::WindowPicture;
+
+Color ThemeColor(qelui::ui::ColorID id) {
+  const auto& color = qelui::ui::Theme::GetTheme(qelui::ui::GetDefaultThemeName(), false)->GetColor(id);
+  return {static_cast<int>(std::lround(color.red * 255)), static_cast<int>(std::lround(color.green * 255)),
+          static_cast<int>(std::lround(color.blue * 255))};
+}
+
+class DialogWindowTest : public ozr::testing::SharedXvfbServerTest<> {
+ protected:
+  void SetUp() override {
+    SharedXvfbServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    loop_ = qelcore::threads::RegisterCurrentThreadAsMainThread();
+    presenter_ = std::make_shared<qelui::gtk::GtkPresenter>();
+    qelui::ui::SetDefaultPresenter(presenter_);
+  }
+
+  void TearDown() override {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+    dialog_.reset();
+    qelui::ui::SetDefaultPresenter(nullptr);
+    presenter_.reset();
+  }
+
+  // Runs a batch that advances steadily from a worker thread until cancelled
+  // (starting again from 0 once it has reached the end, so the bar keeps
+  // moving however fast the steps come), while `user` (on a thread of its own) finds the window and acts on it.
+  // Returns what BeginBatchOperation returned.
+  bool RunBatch(const std::function<void(unsigned long window)>& user, float step = 0.0005f,
+                std::chrono::microseconds pause = 4ms, qelui::ui::OS_Window* parent = nullptr) {
+    auto operation = ScriptedOperation::Make(
+        "window-test",
+        [this, step, pause](ScriptedOperation& self) {
+          worker_ = std::thread([this, &self, step, pause] {
+            self.Describe(u"Encoding clip_3.mov (3 of 8)");
+            for (float done = 0; !stop_ && self.Cancels() == 0; done = done + step > 1.0f ? 0.0f : done + step) {
+              self.Progress(done);
+              std::this_thread::sleep_for(pause);
+            }
+          });
+        },
+        &operation_);
+    dialog_ = new OZRBatchProgressDialog(parent, qelcore::UString(kTitle, kTitle + sizeof kTitle - 1), u"Starting",
+                                         operation);
+    std::thread userThread([&] {
+      const std::string id = ShellOutput("xdotool search --sync --name '^" + std::string(kTitle) + "$'");
+      const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
+      EXPECT_NE(window, 0u) << "no window titled \"" << kTitle << "\"";
+      if (window) user(window);
+      // Whatever happened, the batch ends.
+      if (!Eventually([&] { return ended_.load(); })) {
+        ADD_FAILURE() << "the dialog did not close";
+        OZRBatchProgressDialog* dialog = dialog_.get();
+        loop_->Post([dialog] { dialog->GetCancelButton()->Click(); });
+      }
+    });
+    bool result;
+    {
+      ozr::testing::Watchdog watchdog(2 * kPatience, "BeginBatchOperation in a window");
+      result = dialog_->BeginBatchOperation();
+    }
+    ended_ = true;
+    userThread.join();
+    stop_ = true;
+    worker_.join();
+    return result;
+  }
+
+  std::string Display() const { return SharedXvfbServer::Get().Display(); }
+
+  boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> loop_;
+  std::shared_ptr<qelui::gtk::GtkPresenter> presenter_;
+  boost::intrusive_ptr<OZRBatchProgressDialog> dialog_;
+  ScriptedOperation* operation_ = nullptr;
+  std::thread worker_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> ended_{false};
+};
+
+TEST_F(DialogWindowTest, TheWindowShowsItsBarAdvancingAndACancelClickEndsTheBatch) {
+  const bool completed = RunBatch([&](unsigned long window) {
+    EXPECT_EQ(ShellOutput("xdotool getwindowname " + std::to_string(window)), kTitle);
+    // Without a parent, in the middle of the 800 x 600 screen.
+    EXPECT_TRUE(Eventually([&] {
+      int x = 0, y = 0, width = 0, height = 0;
+      const std::string geometry = ShellOutput("xdotool getwindowgeometry " + std::to_string(window));
+      if (std::sscanf(geometry.c_str(), "Window %*s Position: %d,%d %*s %*s Geometry: %dx%d", &x, &y, &width,
+                      &height) != 4)
+        return false;
+      return std::abs(x - (800 - width) / 2) <= 1 && std::abs(y - (600 - height) / 2) <= 1;
+    })) << ShellOutput("xdotool getwindowgeometry " + std::to_string(window));
+    const Color fill = ThemeColor(qelui::ui::kColorProgressFill);
+    // Two pictures, the bar further along in the second.
+    int earlier = 0;
+    ASSERT_TRUE(Eventually([&] {
+      WindowPicture picture(Display(), window);
+      earlier = picture.Taken() ? picture.Count(fill) : 0;
+      return earlier > 0;
+    }));
+    int later = 0;
+    ASSERT_TRUE(Eventually([&] {
+      WindowPicture picture(Display(), window);
+      later = picture.Taken() ? picture.Count(fill) : 0;
+      // Some columns further (the bar fills in about eight seconds).
+      if (later < earlier + 100) return false;
+      picture.WritePNG(std::filesystem::path(OZR_ARTIFACT_DIR) / "dialog-window.png");
+      return true;
+    })) << "the bar did not advance: "
+        << earlier << " then " << later << " filled pixels";
+
+    WindowPicture picture(Display(), window);
+    int x = 0, y = 0;
+    ASSERT_TRUE(picture.CentreOf(ThemeColor(qelui::ui::kColorButtonFace), 20, x, y))
+        << "no Cancel button in the window";
+    ShellOutput("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                std::to_string(y) + " click 1");
+  });
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(operation_->Cancels(), 1);
+  EXPECT_GT(presenter_->FramesDrawn(), 0u);
+}
+
+TEST_F(DialogWindowTest, EscAndClosingTheWindowAreCancelRequests) {
+  const struct {
+    const char* how;
+    std::function<void(unsigned long)> act;
+  } cases[] = {
+      {"Esc",
+       [&](unsigned long window) {
+         ShellOutput("xdotool windowfocus --sync " + std::to_string(window) + " key Escape");
+       }},
+      {"close", [&](unsigned long window) { SendCloseRequest(Display(), window); }},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.how);
+    stop_ = false;
+    ended_ = false;
+    EXPECT_FALSE(RunBatch(testCase.act));
+    EXPECT_EQ(operation_->Cancels(), 1);
+    // The window is gone with the dialog.
+    EXPECT_TRUE(
+        Eventually([&] { return ShellOutput("xdotool search --name '^" + std::string(kTitle) + "$'").empty(); }));
+    dialog_.reset();
+  }
+}
+
+TEST_F(DialogWindowTest, PaintsAtMostThirtyTimesASecondHoweverFastProgressArrives) {
+  double rate = 0;
+  const bool completed = RunBatch(
+      [&](unsigned long window) {
+        ASSERT_TRUE(Eventually([&] { return presenter_->FramesDrawn() > 0; }));
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t first = presenter_->FramesDrawn();
+        // Measured over a second of progress arriving as fast as a worker can send it.
+        std::this_thread::sleep_for(1s);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rate = static_cast<double>(presenter_->FramesDrawn() - first) / seconds;
+        SendCloseRequest(Display(), window);
+      },
+      0.000001f, 0us);
+  EXPECT_FALSE(completed);
+  EXPECT_LE(rate, qelui::gtk::GtkPresenter::kMaxFramesPerSecond + 1.5);
+  EXPECT_GT(rate, 1);
+}
+
+TEST_F(DialogWindowTest, WithAParentWindowTheDialogIsItsDialog) {
+  boost::intrusive_ptr<qelui::ui::UI_Dialog> parent(
+      new qelui::ui::UI_Dialog(nullptr, nullptr, u"Ozrin main window", false, true, qelui::ui::Size{640, 400}));
+  presenter_->Show(*parent);
+  const std::string parentWindow = ShellOutput("xdotool search --sync --name '^Ozrin main window$'");
+  ASSERT_FALSE(parentWindow.empty());
+  unsigned long owner = 0;
+  EXPECT_FALSE(RunBatch(
+      [&](unsigned long window) {
+        owner = TransientFor(Display(), window);
+        ShellOutput("xdotool windowfocus --sync " + std::to_string(window) + " key Escape");
+      },
+      0.0005f, 4ms, parent.get()));
+  EXPECT_EQ(owner, std::stoul(parentWindow));
+  presenter_->Hide(*parent);
+}
+
+}  // namespace

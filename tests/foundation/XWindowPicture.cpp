@@ -1,0 +1,102 @@
+#include "XWindowPicture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ozr::testing {
+
+WindowPicture::WindowPicture(const std::string& display, unsigned long window) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x) return;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable) {
+    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image) {
+      width_ = attributes.width;
+      height_ = attributes.height;
+      pixels_.reserve(static_cast<size_t>(width_ * height_));
+      for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+          pixels_.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(x);
+}
+
+Color WindowPicture::At(int x, int y) const {
+  const std::uint32_t pixel = pixels_[static_cast<size_t>(y * width_ + x)];
+  return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF), static_cast<int>(pixel & 0xFF)};
+}
+
+int WindowPicture::Count(const Color& color) const {
+  int count = 0;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x)
+      if (At(x, y).Near(color)) ++count;
+  return count;
+}
+
+bool WindowPicture::CentreOf(const Color& color, int minRun, int& centreX, int& centreY) const {
+  int left = width_, top = height_, right = -1, bottom = -1;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_;) {
+      int end = x;
+      while (end < width_ && At(end, y).Near(color)) ++end;
+      if (end - x >= minRun) {
+        left = std::min(left, x), right = std::max(right, end - 1);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+      x = std::max(end, x + 1);
+    }
+  if (right < 0) return false;
+  centreX = (left + right) / 2;
+  centreY = (top + bottom) / 2;
+  return true;
+}
+
+void WindowPicture::WritePNG(const std::filesystem::path& path) const {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height_; ++y)
+    std::copy_n(pixels_.begin() + y * width_, width_, reinterpret_cast<std::uint32_t*>(data + y * stride));
+  cairo_surface_mark_dirty(surface);
+  std::filesystem::create_directories(path.parent_path());
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot write " + path.string() + ": " + cairo_status_to_string(status));
+}
+
+unsigned long TransientFor(const std::string& display, unsigned long window) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x) throw std::runtime_error("cannot open display " + display);
+  Window owner = 0;
+  if (!XGetTransientForHint(x, window, &owner)) owner = 0;
+  XCloseDisplay(x);
+  return owner;
+}
+
+void SendCloseRequest(const std::string& display, unsigned long window) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x) throw std::runtime_error("cannot open display " + display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XFlush(x);
+  XCloseDisplay(x);
+}
+
+}  // namespace ozr::testing

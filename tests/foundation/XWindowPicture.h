@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ozr::testing {
+
+struct Color {
+  int red, green, blue;
+  bool Near(const Color& other) const {
+    return std::abs(red - other.red) <= 2 && std::abs(green - other.green) <= 2 && std::abs(blue - other.blue) <= 2;
+  }
+};
+
+// A picture of one X window as the X server shows it, taken through a
+// connection of the test's own (so from any thread). Not taken when the
+// window is not on the screen.
+class WindowPicture {
+ public:
+  WindowPicture(const std::string& display, unsigned long window);
+
+  bool Taken() const { return width_ > 0; }
+  Color At(int x, int y) const;
+  // The pixels near color.
+  int Count(const Color& color) const;
+  // The centre of the area of color: of the pixels near it that lie in runs
+  // across of at least minRun (so that a stray pixel of text does not count);
+  // false when there are none.
+  bool CentreOf(const Color& color, int minRun, int& x, int& y) const;
+  // Writes the picture as a PNG file, making its folder when missing.
+  void WritePNG(const std::filesystem::path& path) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;  // 0xRRGGBB, row after row
+};
+
+// The window that window is a dialog of (its WM_TRANSIENT_FOR), 0 for none.
+unsigned long TransientFor(const std::string& display, unsigned long window);
+
+// What a window manager sends to a window when the user closes it.
+void SendCloseRequest(const std::string& display, unsigned long window);
+
+}  // namespace ozr::testing
