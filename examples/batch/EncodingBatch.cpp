@@ -1,14 +1,15 @@
 #include "EncodingBatch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/pointer_cast.hpp>
 
-#include <Dropkit/CodecInstaller.h>
 #include <TRN/OperationMessages.h>
 #include <TRN/StationUtils.h>
 #include <ozr/foundation/OZRAppUtils.h>
@@ -20,8 +21,10 @@
 #include <qelcore/threads/Gate.h>
 #include <qelcore/threads/MainThread.h>
 
+#include "../host/HostFiles.h"
 #include "../host/HostText.h"
-#include "EncodingJob.h"
+#include "BatchShownJob.h"
+#include "JobParallelism.h"
 
 namespace ozrin {
 namespace {
@@ -37,23 +40,8 @@ qelcore::utility::ImmutableString NewBatchStation() {
   return qelcore::utility::ImmutableString::CreateStatic("ozrin-batch." + std::to_string(++serial));
 }
 
-// Installs the codecs the preset needs; returns the names of those that were
-// missing before and are there now.
-std::vector<std::string> InstallCodecs(const TRN::InterfaceRef<Kiln::IPreset>& preset) {
-  const std::pair<Dropkit::InstallableCodecID, const char*> codecs[] = {
-      {Dropkit::InstallableCodecID::kDolbyAudio, "Dolby audio"},
-      {Dropkit::InstallableCodecID::kHEVCVideo, "HEVC video"}};
-  bool installedBefore[std::size(codecs)];
-  for (std::size_t i = 0; i < std::size(codecs); ++i) installedBefore[i] = Dropkit::CodecInstalled(codecs[i].first);
-  OZR::foundation::AppUtils::CheckInstallCodec(preset);
-  std::vector<std::string> installed;
-  for (std::size_t i = 0; i < std::size(codecs); ++i)
-    if (!installedBefore[i] && Dropkit::CodecInstalled(codecs[i].first)) installed.emplace_back(codecs[i].second);
-  return installed;
-}
-
-// The record of a job's result in the logs, and the logs it goes to.
-std::pair<std::string, unsigned> LogRecord(const JobReport& job) {
+// The line of a job's outcome in the logs, and the logs it goes to.
+std::pair<std::string, unsigned> OutcomeRecord(const JobReport& job) {
   const std::string preset = " with the preset \"" + job.presetName + "\"";
   switch (job.outcome) {
     case JobReport::Outcome::kEncoded:
@@ -69,13 +57,31 @@ std::pair<std::string, unsigned> LogRecord(const JobReport& job) {
   return {};
 }
 
+// The record of a job's result in the logs, and the logs it goes to: one line
+// of the outcome, then a line for each stream of the source left out.
+std::pair<std::string, unsigned> LogRecord(const JobReport& job) {
+  auto [record, destinations] = OutcomeRecord(job);
+  for (const std::string& stream : job.streamsLeftOut)
+    record += "\r\nLeft out the " + stream + " of \"" + job.source + "\": the media libraries cannot decode it";
+  return {record, destinations};
+}
+
+// The sizes of the sources, 0 for one that cannot be asked.
+std::vector<std::uint64_t> SourceSizes(const std::vector<std::string>& sources) {
+  std::vector<std::uint64_t> sizes;
+  for (const std::string& source : sources) sizes.push_back(RegularFileSize(source));
+  return sizes;
+}
+
 }  // namespace
 
 EncodingBatch::EncodingBatch(BatchRequest request, boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> mainLoop)
     : request_(std::move(request)),
       preset_(MakeKilnPreset(request_.preset)),
       mainLoop_(std::move(mainLoop)),
-      station_(NewBatchStation()) {}
+      station_(NewBatchStation()),
+      parallelJobs_(std::clamp(request_.jobs == 0 ? DefaultParallelJobs() : request_.jobs, 1u,
+                               std::max(1u, static_cast<unsigned>(request_.sources.size())))) {}
 
 EncodingBatch::~EncodingBatch() = default;
 
@@ -108,20 +114,44 @@ void EncodingBatch::RunOnMainThread(const std::function<void()>& task) {
   if (error) std::rethrow_exception(error);
 }
 
+void EncodingBatch::Cancel() {
+  cancelRequested_ = true;
+  std::lock_guard lock(runningMutex_);
+  for (const auto& encode : running_) encode->Cancel();
+}
+
 void EncodingBatch::Run() {
-  unsigned logsWritten = 0;
-  for (unsigned index = 0; index < request_.sources.size() && !cancelRequested_; ++index) {
-    JobReport job = RunJob(index);
-    const auto [record, destinations] = LogRecord(job);
-    LogFile::GetInstance()->WriteToLog(Utf16(record), true, destinations, 0);
-    logsWritten |= destinations;
-    if (request_.onJobEnd) request_.onJobEnd(job);
-    jobs_.push_back(std::move(job));
+  progress_.emplace(SourceSizes(request_.sources), BatchProgress::Clock::now());
+  if (parallelJobs_ == 1) {
+    RunJobs();
+  } else {
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < parallelJobs_; ++i) workers.emplace_back([this] { RunJobs(); });
+    for (std::thread& worker : workers) worker.join();
   }
+  std::sort(jobs_.begin(), jobs_.end(), [](const JobReport& a, const JobReport& b) { return a.number < b.number; });
   // Two empty lines part this batch's records from the next batch's.
-  if (logsWritten) LogFile::GetInstance()->AddNewLineSeperator(logsWritten);
+  if (logsWritten_) LogFile::GetInstance()->AddNewLineSeperator(logsWritten_);
   if (!cancelRequested_) TRN::StationUtils::BroadcastMessage(station_, TRN::OperationCompleteMessage());
   mainLoop_->Post([this] { finished_ = true; });
+}
+
+void EncodingBatch::RunJobs() {
+  for (unsigned index; !cancelRequested_ && (index = nextSource_++) < request_.sources.size();) {
+    RecordJob(RunJob(index));
+    // Ended, however: its share of the batch is done.
+    progress_->End(index);
+    if (parallelJobs_ > 1) ReportParallelProgress();
+  }
+}
+
+void EncodingBatch::RecordJob(JobReport job) {
+  const auto [record, destinations] = LogRecord(job);
+  LogFile::GetInstance()->WriteToLog(Utf16(record), true, destinations, 0);
+  std::lock_guard lock(recordMutex_);
+  logsWritten_ |= destinations;
+  if (request_.onJobEnd) request_.onJobEnd(job);
+  jobs_.push_back(std::move(job));
 }
 
 JobReport EncodingBatch::RunJob(unsigned index) {
@@ -142,30 +172,35 @@ JobReport EncodingBatch::RunJob(unsigned index) {
   try {
     RunOnMainThread([&] {
       namespace AppUtils = OZR::foundation::AppUtils;
-      output = UniqueName::GenerateAutomaticFileName(Utf16(job.source), request_.preset.extension, {},
-                                                     Utf16(request_.outputFolder), {}, {});
+      output = UniqueName::GenerateAutomaticFileName(PathText(job.source), request_.preset.extension, {},
+                                                     PathText(request_.outputFolder), {}, {});
       output = AppUtils::AppendPresetNameUtils::AppendPresetNameIfNecessary(output, true, preset_);
       UniqueName::AddName(output);
     });
   } catch (const std::exception& error) {
     return finish(JobReport::Outcome::kFailed, std::string("cannot name the output: ") + error.what());
   }
-  job.output = Utf8(output);
+  job.output = PathBytes(output);
 
   JobReport::Outcome outcome = JobReport::Outcome::kFailed;
   std::string error;
   try {
-    job.installedCodecs = InstallCodecs(preset_);
+    OZR::foundation::AppUtils::CheckInstallCodec(preset_);
+    media::OutputSettings settings = request_.preset.output;
+    settings.threads = EncoderThreadsPerJob(parallelJobs_);
     const std::string description = "Encoding " + std::filesystem::path(job.source).filename().string() + " (" +
                                     std::to_string(job.number) + " of " + std::to_string(job.count) + ")";
-    TRN::InterfaceRef<EncodingJob> encode(
-        new EncodingJob(qelcore::utility::ImmutableString::CreateStatic(std::string(station_.View()) + ".job." +
-                                                                        std::to_string(job.number)),
-                        Utf16(description), job.source, job.output));
-    dialog_->BeginSubOperationSync(encode);
-    encode->WaitUntilEnded();
+    TRN::InterfaceRef<EncodingJob> encode(new EncodingJob(
+        qelcore::utility::ImmutableString::CreateStatic(std::string(station_.View()) + ".job." +
+                                                        std::to_string(job.number)),
+        Utf16(description), std::move(settings), job.source, job.output, [this, index](double encoded, double total) {
+          progress_->Update(index, encoded, total);
+          if (parallelJobs_ > 1) ReportParallelProgress();
+        }));
+    RunEncode(index, encode);
     const EncodeResult& result = encode->Result();
     job.bytes = result.bytesWritten;
+    job.streamsLeftOut = result.streamsLeftOut;
     error = result.error;
     outcome = result.status == EncodeResult::Status::kDone     ? JobReport::Outcome::kEncoded
               : result.status == EncodeResult::Status::kFailed ? JobReport::Outcome::kFailed
@@ -175,6 +210,58 @@ JobReport EncodingBatch::RunJob(unsigned index) {
   }
   RunOnMainThread([&] { UniqueName::DeleteName(output); });
   return finish(outcome, std::move(error));
+}
+
+void EncodingBatch::RunEncode(unsigned index, const TRN::InterfaceRef<EncodingJob>& encode) {
+  if (parallelJobs_ == 1) {
+    // The dialog shows the job within the whole batch.
+    TRN::InterfaceRef<TRN::IBatchOperation> shown(new BatchShownJob(
+        encode,
+        qelcore::utility::ImmutableString::CreateStatic(std::string(encode->GetMessageStation().View()) + ".shown"),
+        *progress_));
+    dialog_->BeginSubOperationSync(shown);
+    encode->WaitUntilEnded();
+    return;
+  }
+  {
+    std::lock_guard lock(runningMutex_);
+    if (cancelRequested_) return;  // never started: the job counts as cancelled
+    running_.push_back(encode);
+    encode->Start();
+  }
+  {
+    std::lock_guard lock(progressMutex_);
+    inProgress_.push_back(index);
+    ReportFilesInProgress();
+  }
+  encode->WaitUntilEnded();
+  {
+    std::lock_guard lock(runningMutex_);
+    running_.erase(std::find(running_.begin(), running_.end(), encode));
+  }
+  std::lock_guard lock(progressMutex_);
+  inProgress_.erase(std::find(inProgress_.begin(), inProgress_.end(), index));
+  ReportFilesInProgress();
+}
+
+void EncodingBatch::ReportParallelProgress() {
+  std::lock_guard lock(progressMutex_);
+  TRN::StationUtils::BroadcastMessage(station_, TRN::UpdateOperationProgressMessage(progress_->Fraction()));
+  if (BatchProgress::Clock::now() - lastDescription_ >= std::chrono::seconds(1)) ReportFilesInProgress();
+}
+
+void EncodingBatch::ReportFilesInProgress() {
+  if (inProgress_.empty()) return;
+  const auto now = BatchProgress::Clock::now();
+  lastDescription_ = now;
+  std::string text = "Encoding ";
+  for (const unsigned index : inProgress_) {
+    if (index != inProgress_.front()) text += ", ";
+    text += std::filesystem::path(request_.sources[index]).filename().string() + " (" + std::to_string(index + 1) +
+            " of " + std::to_string(request_.sources.size()) + ")";
+  }
+  TRN::StationUtils::BroadcastMessage(station_, TRN::UpdateOperationDescriptionMessage(Utf16(DescriptionWithTimeLeft(
+                                                    text, progress_->SecondsLeft(progress_->Fraction(), now)))));
 }
 
 BatchOutcome RunEncodingBatch(BatchRequest request) {
@@ -188,8 +275,9 @@ BatchOutcome RunEncodingBatch(BatchRequest request) {
       new OZR::foundation::OZRBatchProgressDialog(nullptr, title, firstDescription, batch));
   batch->AttachDialog(dialog.get());
   runningDialog = dialog.get();
+  bool completed = false;
   try {
-    dialog->BeginBatchOperation();
+    completed = dialog->BeginBatchOperation();
   } catch (...) {
     runningDialog = nullptr;
     batch->Cancel();
@@ -198,7 +286,9 @@ BatchOutcome RunEncodingBatch(BatchRequest request) {
   }
   runningDialog = nullptr;
   batch->WaitUntilFinished();
-  return batch->Outcome();
+  BatchOutcome outcome = batch->Outcome();
+  outcome.completed = completed;
+  return outcome;
 }
 
 bool CancelRunningBatch() {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +19,9 @@
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
 #include <qelcore/utility/ImmutableString.h>
 
+#include "BatchProgress.h"
 #include "BuiltInPresets.h"
+#include "EncodingJob.h"
 
 namespace OZR::foundation {
 class OZRBatchProgressDialog;
@@ -35,24 +39,28 @@ struct JobReport {
   std::string output;   // empty when no output path was made
   std::string presetName;
   Outcome outcome = Outcome::kFailed;
-  std::string error;  // for kFailed
+  std::string error;                        // for kFailed
+  std::vector<std::string> streamsLeftOut;  // as EncodeResult says
   std::uint64_t bytes = 0;
   double seconds = 0;
-  std::vector<std::string> installedCodecs;  // codecs installed for this job
 };
 
 struct BatchRequest {
   std::vector<std::string> sources;  // absolute UTF-8 paths
   BuiltInPreset preset;
   std::string outputFolder;  // empty: the preferences and the source's folder decide
-  // Called on the batch's thread as each job ends; may be empty.
+  // The jobs that run at once; 0 for DefaultParallelJobs().
+  unsigned jobs = 0;
+  // Called as each job ends, on the thread that ran it, one call at a time;
+  // may be empty.
   std::function<void(const JobReport&)> onJobEnd;
 };
 
 struct BatchOutcome {
-  std::vector<JobReport> jobs;  // the jobs that were begun, in order
+  std::vector<JobReport> jobs;  // the jobs that were begun, in the order of their sources
   unsigned jobCount = 0;        // the jobs asked for
   bool cancelled = false;
+  bool completed = false;  // what the dialog's BeginBatchOperation answered
 };
 
 // Runs `request` under a new OZRBatchProgressDialog on the calling thread,
@@ -75,11 +83,25 @@ bool CancelRunningBatch();
 // an output path from GenerateAutomaticFileName and AppendPresetNameIfNecessary,
 // claimed with UniqueName::AddName (these three on the main thread, which owns
 // the preferences and the names set, by way of its loop); CheckInstallCodec;
-// the encode as an EncodingJob run through BeginSubOperationSync; the result
-// written to the encoding log, a failure or cancel to the error log; the name
-// released with UniqueName::DeleteName. A failed job does not stop the batch;
-// a cancel does. The batch broadcasts OperationCompleteMessage on its station
-// once every job has ended, unless it was cancelled.
+// the encode as an EncodingJob (which fails naming the codec when the linked
+// media libraries lack one of the preset's encoders); the result written to the encoding log, a
+// failure or cancel to the error log; the name released with
+// UniqueName::DeleteName. A failed job does not stop the batch; a cancel
+// does. The batch broadcasts OperationCompleteMessage on its station once
+// every job has ended, unless it was cancelled.
+//
+// One job at a time, each encode runs as a sub-operation of the dialog
+// (BeginSubOperationSync), shown as its share of the whole batch
+// (BatchShownJob): the job's description ("Encoding clip.mov (2 of 5)") with
+// the time left, and the share of the batch encoded. With several jobs at
+// once the dialog runs no sub-operation: the batch starts the encodes itself,
+// from as many worker threads, and reports on its own station the fraction of
+// the whole batch encoded (BatchProgress: the sources' time encoded over
+// their total duration, as with one job at a time) and a description naming
+// every file in progress with the time left ("Encoding a.mov (1 of 5), b.mov
+// (2 of 5), about 00:01:20 left"); its Cancel cancels every encode in progress. Each job's
+// name is claimed before its encode starts, so jobs at once never share an
+// output; each log record is written whole as its job ends.
 //
 // Ownership: counted; the dialog holds a reference, and the dialog must
 // outlive the batch's thread (WaitUntilFinished). Start, Cancel from the
@@ -93,19 +115,32 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
 
   qelcore::utility::ImmutableString GetMessageStation() override { return station_; }
   void Start() override;
-  void Cancel() override { cancelRequested_ = true; }
+  void Cancel() override;
 
   // Runs the main loop until the batch's thread has ended, then joins it;
   // returns at once when the batch was never started.
   void WaitUntilFinished();
-  // After WaitUntilFinished.
+  // After WaitUntilFinished; `completed` is left for the caller.
   BatchOutcome Outcome() const;
 
  private:
   ~EncodingBatch() override;
 
   void Run();
+  // Takes sources one after another until none is left or the batch is
+  // cancelled; several workers may run at once.
+  void RunJobs();
   JobReport RunJob(unsigned index);
+  // Runs `encode` to its end: under the dialog for one job at a time, started
+  // here with several.
+  void RunEncode(unsigned index, const TRN::InterfaceRef<EncodingJob>& encode);
+  // The whole batch's progress and the files in progress, on the batch's
+  // station, with several jobs at once: the share done, and the description
+  // with the time left at most once a second (and whenever the files change).
+  void ReportParallelProgress();
+  // Under progressMutex_.
+  void ReportFilesInProgress();
+  void RecordJob(JobReport job);
   // Runs `task` on the main thread and waits for it; its exception passes to
   // the caller.
   void RunOnMainThread(const std::function<void()>& task);
@@ -115,9 +150,23 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   const boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> mainLoop_;
   const qelcore::utility::ImmutableString station_;
   OZR::foundation::OZRBatchProgressDialog* dialog_ = nullptr;
+  const unsigned parallelJobs_;
   std::atomic<bool> cancelRequested_{false};
-  std::vector<JobReport> jobs_;  // written by the batch's thread, read after it ends
-  bool finished_ = false;        // main thread only
+  std::atomic<unsigned> nextSource_{0};
+  // The encodes started by the batch itself and not yet ended.
+  std::mutex runningMutex_;
+  std::vector<TRN::InterfaceRef<EncodingJob>> running_;
+  // The files in progress and when the description was last broadcast, for
+  // the reports of several jobs at once; broadcast under the mutex so they go
+  // out in order.
+  std::mutex progressMutex_;
+  std::vector<unsigned> inProgress_;  // source indexes
+  BatchProgress::Clock::time_point lastDescription_;
+  std::mutex recordMutex_;
+  std::vector<JobReport> jobs_;            // written by the workers, read after the batch's thread ends
+  std::optional<BatchProgress> progress_;  // set by the batch's thread as it begins
+  unsigned logsWritten_ = 0;               // the logs that got a record, under recordMutex_
+  bool finished_ = false;                  // main thread only
   std::thread thread_;
 };
 

@@ -1,13 +1,21 @@
 #include "EncodingJob.h"
 
+#include <algorithm>
+
 #include <TRN/OperationMessages.h>
 #include <TRN/StationUtils.h>
 
 namespace ozrin {
 
 EncodingJob::EncodingJob(qelcore::utility::ImmutableString station, qelcore::UString description,
-                         std::filesystem::path source, std::filesystem::path output)
-    : station_(station), description_(std::move(description)), source_(std::move(source)), output_(std::move(output)) {}
+                         media::OutputSettings settings, std::filesystem::path source, std::filesystem::path output,
+                         ProgressObserver onProgress)
+    : station_(station),
+      description_(std::move(description)),
+      settings_(std::move(settings)),
+      source_(std::move(source)),
+      output_(std::move(output)),
+      onProgress_(std::move(onProgress)) {}
 
 EncodingJob::~EncodingJob() { WaitUntilEnded(); }
 
@@ -23,8 +31,9 @@ void EncodingJob::Run() {
   using TRN::StationUtils::BroadcastMessage;
   BroadcastMessage(station_, TRN::UpdateOperationDescriptionMessage(description_));
   BroadcastMessage(station_, TRN::UpdateOperationProgressMessage(0.0f));
-  result_ = PassThroughEncode(source_, output_, cancelRequested_, [this](std::uint64_t written, std::uint64_t total) {
-    const float fraction = total == 0 ? 0.0f : static_cast<float>(static_cast<double>(written) / total);
+  result_ = MediaEncode(settings_, source_, output_, cancelRequested_, [this](double encoded, double total) {
+    if (onProgress_) onProgress_(encoded, total);
+    const float fraction = total > 0 ? static_cast<float>(std::clamp(encoded / total, 0.0, 1.0)) : 0.0f;
     BroadcastMessage(station_, TRN::UpdateOperationProgressMessage(fraction));
   });
   BroadcastMessage(station_, TRN::OperationCompleteMessage());

@@ -1,9 +1,13 @@
 #include "SampleSources.h"
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
+
+#include <qelcore/os/Files.h>
+
+#include "../host/HostText.h"
+#include "media/TestPatternClip.h"
 
 namespace ozrin {
 namespace {
@@ -14,33 +18,30 @@ std::filesystem::path NewSampleFolder() {
   const std::filesystem::path temporary = std::filesystem::temp_directory_path();
   for (;;) {
     std::filesystem::path folder = temporary / ("ozrin-samples-" + std::to_string(random() % 1000000000));
-    if (std::filesystem::create_directory(folder)) return folder;
+    bool made = false;
+    if (const std::error_code error = qelcore::os::MakeFolders(PathText(folder.native()), made))
+      throw std::filesystem::filesystem_error("cannot create directory", folder, error);
+    if (made) return folder;
   }
-}
-
-// A file of `bytes` bytes: a line naming the sample, then a repeating ramp.
-void WriteSample(const std::filesystem::path& path, std::size_t bytes) {
-  std::ofstream file(path, std::ios::binary);
-  std::string content = "Ozrin sample source " + path.filename().string() + "\n";
-  content.reserve(bytes);
-  while (content.size() < bytes) content.push_back(static_cast<char>(content.size() % 251));
-  content.resize(bytes);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
-  file.close();
-  if (!file)
-    throw std::filesystem::filesystem_error("cannot write the sample", path, std::make_error_code(std::errc::io_error));
 }
 
 }  // namespace
 
 std::vector<std::filesystem::path> MakeSampleSources() {
   const std::filesystem::path folder = NewSampleFolder();
-  const std::pair<const char*, std::size_t> samples[] = {
-      {"interview.mov", 3 << 20}, {"b-roll.mov", 2 << 20}, {"voice-over.wav", 1 << 20}};
+  struct Sample {
+    const char* name;
+    media::TestPatternClip clip;
+  };
+  const Sample samples[] = {
+      {"interview.mov", {.seconds = 3, .width = 640, .height = 360}},
+      {"b-roll.mov", {.seconds = 2, .width = 640, .height = 360}},
+      {"voice-over.wav", {.seconds = 3, .width = 0}},
+  };
   std::vector<std::filesystem::path> paths;
-  for (const auto& [name, bytes] : samples) {
-    paths.push_back(folder / name);
-    WriteSample(paths.back(), bytes);
+  for (const Sample& sample : samples) {
+    paths.push_back(folder / sample.name);
+    media::WriteTestPatternClip(paths.back(), sample.clip);
   }
   return paths;
 }

@@ -2,8 +2,7 @@
 // road of an encoding job, under the batch progress dialog, and prints what
 // became of each job, a summary and where the logs are. See BatchUsage().
 
-#include <unistd.h>
-
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,11 @@
 #include <memory>
 #include <sstream>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <Dropkit/CodecInstaller.h>
 #include <ozr/foundation/OZRAppUtils.h>
 #include <ozr/foundation/OZRLifecycle.h>
 #include <ozr/foundation/OZRLogFile.h>
@@ -19,12 +23,13 @@
 #include <ozr/foundation/OZRStringUtils.h>
 #include <qelcore/Error.h>
 #include <qelcore/filesupport/Dir.h>
-#include <qelui/ui/TerminalPresenter.h>
 
 #include "../host/HostText.h"
 #include "BatchOptions.h"
 #include "BuiltInPresets.h"
+#include "DialogDisplay.h"
 #include "EncodingBatch.h"
+#include "LinkedCodecInstaller.h"
 #include "SampleSources.h"
 #include "posix/Terminal.h"
 
@@ -37,6 +42,10 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitCancelled = 130;
 
+// The signal that cancelled the batch, 0 when none did; the exit status is
+// then 128 plus its number, as for a program that it ended.
+std::atomic<int> cancellingSignal{0};
+
 int UsageError(const std::string& message) {
   std::cerr << "ozrin-batch: " << message << "\nTry 'ozrin-batch --help'.\n";
   return kExitUsage;
@@ -44,10 +53,9 @@ int UsageError(const std::string& message) {
 
 void ListPresets() {
   for (const ozrin::BuiltInPreset& preset : ozrin::BuiltInPresets()) {
-    std::cout << std::left << std::setw(16) << preset.name << "  " << ozrin::FourCharCodeText(preset.fileType)
-              << "  audio " << ozrin::FourCharCodeText(preset.audioFormat) << " " << preset.audioChannels << " ch  ."
-              << std::setw(4) << ozrin::Utf8(preset.extension) << "  " << preset.summary
-              << (&preset == &ozrin::DefaultPreset() ? " (default)" : "") << "\n";
+    std::cout << std::left << std::setw(16) << preset.name << "  ." << std::setw(4) << ozrin::Utf8(preset.extension)
+              << "  " << ozrin::PresetSummary(preset) << (&preset == &ozrin::DefaultPreset() ? " (default)" : "")
+              << "\n";
   }
 }
 
@@ -59,7 +67,6 @@ void PrintJobLine(const JobReport& job) {
   switch (job.outcome) {
     case JobReport::Outcome::kEncoded:
       line << " -> " << job.output << ": encoded, " << job.bytes << " bytes in " << ozrin::DurationText(job.seconds);
-      for (const std::string& codec : job.installedCodecs) line << "; installed the " << codec << " codec";
       std::cout << line.str() << std::endl;
       return;
     case JobReport::Outcome::kFailed:
@@ -96,6 +103,30 @@ void PrintSummary(const ozrin::BatchOutcome& outcome, double seconds) {
             << "Error log:    " << ozrin::Utf8(log->GetErrorLogFilePath()) << std::endl;
 }
 
+// Every job that failed, named on standard error after the summary.
+void PrintFailures(const ozrin::BatchOutcome& outcome) {
+  for (const JobReport& job : outcome.jobs)
+    if (job.outcome == JobReport::Outcome::kFailed)
+      std::cerr << "ozrin-batch: not encoded: " << job.source << ": " << job.error << "\n";
+  std::cerr << std::flush;
+}
+
+// The presenter for the display that `asked` chooses; null for none. An
+// automatic choice that cannot be had falls back to the next one; an explicit
+// one throws.
+std::shared_ptr<qelui::ui::Presenter> ChoosePresenter(ozrin::BatchOptions::Ui asked) {
+  ozrin::DisplayFacts facts = ozrin::CurrentDisplayFacts();
+  for (;;) {
+    const ozrin::DialogDisplay display = ozrin::ChooseDialogDisplay(asked, facts);
+    try {
+      return ozrin::MakePresenter(display);
+    } catch (const std::exception&) {
+      if (asked != ozrin::BatchOptions::Ui::kAuto || display != ozrin::DialogDisplay::kDesktop) throw;
+      facts.displayNamed = false;  // no window after all: the terminal, or none
+    }
+  }
+}
+
 // The "AppendPresetNameToFilename" preference switched on for one run and
 // put back afterwards, so that the run leaves the user's choice as it was.
 class AppendPresetNameForThisRun {
@@ -124,9 +155,15 @@ class AppendPresetNameForThisRun {
 };
 
 int RunBatch(const ozrin::BatchOptions& options, const ozrin::BuiltInPreset& preset) {
-  const bool onTerminal = ozrin::StandardStreamsAreTerminal();
-  if (onTerminal)
-    qelui::ui::SetDefaultPresenter(std::make_shared<qelui::ui::TerminalPresenter>(STDIN_FILENO, STDOUT_FILENO));
+  std::shared_ptr<qelui::ui::Presenter> presenter;
+  try {
+    presenter = ChoosePresenter(options.ui);
+  } catch (const std::exception& error) {
+    std::cerr << "ozrin-batch: cannot show the progress dialog: " << error.what() << std::endl;
+    return kExitFailed;
+  }
+  const bool dialogShown = presenter != nullptr;
+  qelui::ui::SetDefaultPresenter(presenter);
 
   ozrin::BatchRequest request;
   request.preset = preset;
@@ -140,25 +177,30 @@ int RunBatch(const ozrin::BatchOptions& options, const ozrin::BuiltInPreset& pre
   if (!options.outputFolder.empty()) {
     request.outputFolder = std::filesystem::absolute(options.outputFolder).lexically_normal().string();
     try {
-      qelcore::filesupport::Dir(ozrin::Utf16(request.outputFolder)).Create();
+      qelcore::filesupport::Dir(ozrin::PathText(request.outputFolder)).Create();
     } catch (const qelcore::Error& error) {
       std::cerr << "ozrin-batch: cannot use the output folder: " << error.what() << std::endl;
       return kExitFailed;
     }
   }
-  if (!onTerminal) request.onJobEnd = PrintJobLine;
+  request.jobs = options.jobs;
+  if (!dialogShown) request.onJobEnd = PrintJobLine;
 
   const AppendPresetNameForThisRun appendPresetName(options.appendPresetName);
   const auto started = std::chrono::steady_clock::now();
   const ozrin::BatchOutcome outcome = ozrin::RunEncodingBatch(std::move(request));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (onTerminal) {
-    qelui::ui::SetDefaultPresenter(nullptr);
+  qelui::ui::SetDefaultPresenter(nullptr);
+  presenter.reset();
+  if (dialogShown)
     for (const JobReport& job : outcome.jobs) PrintJobLine(job);
-  }
   PrintSummary(outcome, seconds);
+  PrintFailures(outcome);
 
-  if (outcome.cancelled) return kExitCancelled;
+  if (outcome.cancelled) {
+    const int signal = cancellingSignal.load();
+    return signal ? 128 + signal : kExitCancelled;
+  }
   for (const JobReport& job : outcome.jobs)
     if (job.outcome != JobReport::Outcome::kEncoded) return kExitFailed;
   return 0;
@@ -190,11 +232,18 @@ int main(int argc, char** argv) {
   if (!preset) return UsageError("unknown preset \"" + options->presetName + "\" (see --list-presets)");
 
   // Before the library starts any thread: an interrupt or terminate signal
-  // cancels the batch like the dialog's Cancel button; before the library has
-  // a main loop there is nothing to wind down.
-  const ozrin::SignalWatcher signals([] {
-    if (!ozrin::CancelRunningBatch()) std::_Exit(kExitCancelled);
+  // cancels the batch like the dialog's Cancel button, and the program then
+  // exits as one that the signal ended would (128 + its number); before the
+  // library has a main loop there is nothing to wind down.
+  const ozrin::SignalWatcher signals([](int signal) {
+    int none = 0;
+    cancellingSignal.compare_exchange_strong(none, signal);
+    if (!ozrin::CancelRunningBatch()) std::_Exit(128 + signal);
   });
+  // The media libraries' own messages would mix with the program's; every
+  // failure reaches the user through the job's message.
+  av_log_set_level(AV_LOG_QUIET);
+  Dropkit::SetCodecInstaller(std::make_shared<ozrin::LinkedCodecInstaller>());
   foundation::InitQELCore();
   foundation::Initialize();
   int status = kExitFailed;

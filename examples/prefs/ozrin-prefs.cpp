@@ -3,20 +3,28 @@
 //   ozrin-prefs [show]         folders, files and every key of the group "OZR"
 //   ozrin-prefs get KEY        the value of one key
 //   ozrin-prefs set KEY VALUE  changes one key; saved through CPreferences
+//   ozrin-prefs --help | --version
 //
 // A value is read as the type the key already has (see PrefValues.h); a value
 // of the wrong type, or a key the group neither holds nor knows, is refused
-// and the preferences file is left as it was. Exit status 0 on success, 1 when
-// a request is refused, 2 for a wrong command line.
+// and the preferences file is left as it was. A value that does not reach the
+// file (the save failed) is reported too. A wrong command line is named
+// (unknown command, missing key or value, extra argument) before the library
+// starts. Exit status 0 on success, 1 when a request is refused or the save
+// failed, 2 for a wrong command line.
 
 #include <iomanip>
 #include <iostream>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <ozr/foundation/OZRLifecycle.h>
 #include <ozr/foundation/OZRLogFile.h>
 #include <ozr/foundation/OZRPreferences.h>
+#include <preferences/PreferencesSaveReport.h>
 
 #include "../host/HostText.h"
 #include "PrefValues.h"
@@ -33,11 +41,65 @@ constexpr char kUsage[] =
     "Usage: ozrin-prefs [show]\n"
     "       ozrin-prefs get KEY\n"
     "       ozrin-prefs set KEY VALUE\n"
+    "       ozrin-prefs --help | --version\n"
     "\n"
     "Shows the preferences folder and file, both logs and every key of the group\n"
     "\"OZR\" with its type and value, or gets or sets one key. A value is read as the\n"
     "key's type: true or false for a bool, a whole number for an int or uint, a\n"
     "number for a double, any text for a string.\n";
+
+// What the command line asks for.
+struct Request {
+  enum class Action { kShow, kGet, kSet, kHelp, kVersion };
+  Action action = Action::kShow;
+  std::string key{};
+  std::string value{};
+};
+
+// The request of `arguments` (the command line after the program's name), or
+// nothing with `error` naming what is wrong.
+std::optional<Request> ParseRequest(std::span<char* const> arguments, std::string& error) {
+  struct Command {
+    std::string_view name;
+    Request::Action action;
+    std::vector<std::string_view> operands;
+  };
+  static const Command kCommands[] = {
+      {"show", Request::Action::kShow, {}},
+      {"get", Request::Action::kGet, {"KEY"}},
+      {"set", Request::Action::kSet, {"KEY", "VALUE"}},
+      {"--help", Request::Action::kHelp, {}},
+      {"-h", Request::Action::kHelp, {}},
+      {"--version", Request::Action::kVersion, {}},
+  };
+  if (arguments.empty()) return Request{};
+  const std::string_view name = arguments.front();
+  const Command* command = nullptr;
+  for (const Command& candidate : kCommands)
+    if (candidate.name == name) command = &candidate;
+  if (!command) {
+    error = name.size() > 1 && name.starts_with('-') ? "unknown option " + std::string(name)
+                                                     : "unknown command \"" + std::string(name) + "\"";
+    return std::nullopt;
+  }
+  const std::span<char* const> operands = arguments.subspan(1);
+  if (operands.size() < command->operands.size()) {
+    error = std::string(command->name);
+    for (const char* given : operands) error += " " + std::string(given);
+    error += " needs";
+    for (std::size_t missing = operands.size(); missing < command->operands.size(); ++missing)
+      error += (missing > operands.size() ? " and a " : " a ") + std::string(command->operands[missing]);
+    return std::nullopt;
+  }
+  if (operands.size() > command->operands.size()) {
+    error = "extra argument \"" + std::string(operands[command->operands.size()]) + "\"";
+    return std::nullopt;
+  }
+  Request request{.action = command->action};
+  if (!operands.empty()) request.key = operands[0];
+  if (operands.size() > 1) request.value = operands[1];
+  return request;
+}
 
 int Refuse(const std::string& message) {
   std::cerr << "ozrin-prefs: " << message << std::endl;
@@ -97,34 +159,44 @@ int Set(PropList& group, const std::string& key, std::string_view text) {
   if (!value) return Refuse("cannot set " + key + ": " + error + "; nothing was changed");
   group.Set(key, std::move(*value));
   foundation::CPreferences::GetInstance().SaveCurrentPrefs();
+  const std::string failure = foundation::internal::LastPreferencesSaveFailure();
+  if (!failure.empty()) return Refuse(key + " not saved to " + ozrin::Utf8(PrefsFilePath()) + ": " + failure);
   std::cout << key << " = " << ozrin::FormatValue(*FindValue(group, key)) << " (saved to "
             << ozrin::Utf8(PrefsFilePath()) << ")\n";
   return 0;
 }
 
-int Run(int argc, char** argv) {
+// Shows, gets or sets through the started library.
+int Run(const Request& request) {
   PropList* group = foundation::CPreferences::GetInstance().mAppPrefs;
   if (!group) return Refuse("the preferences have no group \"" + foundation::kApplicationGroupKey + "\"");
-  const std::string_view command = argc > 1 ? argv[1] : "show";
-  if (command == "show" && argc <= 2) return Show(*group);
-  if (command == "get" && argc == 3) return Get(*group, argv[2]);
-  if (command == "set" && argc == 4) return Set(*group, argv[2], argv[3]);
-  std::cerr << "ozrin-prefs: wrong command line\n" << kUsage;
-  return kExitUsage;
+  if (request.action == Request::Action::kGet) return Get(*group, request.key);
+  if (request.action == Request::Action::kSet) return Set(*group, request.key, request.value);
+  return Show(*group);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+  std::string error;
+  const auto request = ParseRequest({argv + 1, static_cast<std::size_t>(argc - 1)}, error);
+  if (!request) {
+    std::cerr << "ozrin-prefs: " << error << "\n" << kUsage;
+    return kExitUsage;
+  }
+  if (request->action == Request::Action::kHelp) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (request->action == Request::Action::kVersion) {
+    std::cout << ozrin::VersionText("ozrin-prefs");
     return 0;
   }
   foundation::InitQELCore();
   foundation::Initialize();
   int status = kExitRefused;
   try {
-    status = Run(argc, argv);
+    status = Run(*request);
   } catch (const std::exception& exception) {
     status = Refuse(exception.what());
   }

@@ -9,10 +9,12 @@ namespace ozr::testing {
 
 // Feeds a named pipe without end, from a thread of its own, so that a job
 // reading it as its source is always in the middle of its encode: the thread
-// opens the pipe (waiting for the reader), writes until the reader closes it,
-// then ends. SIGPIPE is ignored in the process so that the reader's close
-// ends the writing instead of the process. The destructor waits for the
-// thread; by then the reader must have closed the pipe or never opened it.
+// opens the pipe (waiting for the reader), writes a WAV stream of unknown
+// length (a header, then 16-bit stereo sound at 48 kHz) until the reader
+// closes it, then ends. SIGPIPE is ignored in the process so that the
+// reader's close ends the writing instead of the process. The destructor
+// waits for the thread; by then the reader must have closed the pipe or
+// never opened it.
 class EndlessFeed {
  public:
   explicit EndlessFeed(std::filesystem::path pipe);
@@ -24,8 +26,5 @@ class EndlessFeed {
   const std::filesystem::path pipe_;
   std::thread thread_;
 };
-
-// Waits up to `timeout` for `path` to exist with at least one byte in it.
-bool WaitForBytes(const std::filesystem::path& path, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace ozr::testing

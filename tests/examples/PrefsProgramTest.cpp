@@ -2,6 +2,8 @@
 // read back by the next, and a refused value leaves the file as it was.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -108,6 +110,66 @@ TEST_F(PrefsProgramTest, RefusedValueLeavesTheFileByteForByte) {
   EXPECT_THAT(get.err, HasSubstr("no key \"NoSuchKey\""));
   EXPECT_EQ(RunProgram(kPrefs, {"set", "WarnOnRemove"}).exitCode, 2);
   EXPECT_EQ(ozr::testing::ReadFileBytes(PrefsFile()), before);
+}
+
+TEST_F(PrefsProgramTest, CommandLineOutsideTheKeysSaysWhatIsWrong) {
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: ozrin-prefs [show]", ""},
+      {{"-h"}, 0, "Usage: ozrin-prefs [show]", ""},
+      {{"--version"}, 0, "ozrin-prefs 11.1 (Ozrin 11.1.2)\n", ""},
+      {{"list"}, 2, "", "ozrin-prefs: unknown command \"list\"\n"},
+      {{""}, 2, "", "ozrin-prefs: unknown command \"\"\n"},
+      {{"--verbose"}, 2, "", "ozrin-prefs: unknown option --verbose\n"},
+      {{"get"}, 2, "", "ozrin-prefs: get needs a KEY\n"},
+      {{"set"}, 2, "", "ozrin-prefs: set needs a KEY and a VALUE\n"},
+      {{"set", "IdleTime"}, 2, "", "ozrin-prefs: set IdleTime needs a VALUE\n"},
+      {{"show", "IdleTime"}, 2, "", "ozrin-prefs: extra argument \"IdleTime\"\n"},
+      {{"get", "IdleTime", "2"}, 2, "", "ozrin-prefs: extra argument \"2\"\n"},
+      {{"set", "IdleTime", "2", "3"}, 2, "", "ozrin-prefs: extra argument \"3\"\n"},
+      {{"--version", "show"}, 2, "", "ozrin-prefs: extra argument \"show\"\n"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(::testing::PrintToString(testCase.arguments));
+    const auto run = RunProgram(kPrefs, testCase.arguments);
+    EXPECT_EQ(run.exitCode, testCase.exitCode);
+    if (testCase.exitCode == 0) {
+      EXPECT_THAT(run.out, HasSubstr(testCase.out));
+      EXPECT_THAT(run.err, IsEmpty());
+    } else {
+      EXPECT_THAT(run.out, IsEmpty());
+      EXPECT_THAT(run.err, ::testing::StartsWith(testCase.err + "Usage: ozrin-prefs [show]\n"));
+    }
+  }
+  // None of them started the library.
+  EXPECT_FALSE(fs::exists(home() / ".config"));
+  EXPECT_FALSE(fs::exists(home() / "Documents"));
+}
+
+TEST_F(PrefsProgramTest, ASaveThatFailsIsReportedWithStatusOne) {
+  const struct {
+    const char* name;
+    std::string key;
+    std::string value;
+    bool folderInTheFilesPlace;
+  } cases[] = {
+      {"a folder where the file belongs", "WarnOnRemove", "false", true},
+      {"a value the file form cannot carry", "OutputFilePath", "/srv/\x01", false},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    fs::remove_all(PrefsFile());
+    if (testCase.folderInTheFilesPlace) fs::create_directories(PrefsFile() / "occupied");
+    const auto run = RunProgram(kPrefs, {"set", testCase.key, testCase.value});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("not saved"));
+    EXPECT_THAT(run.out, IsEmpty());
+    EXPECT_FALSE(fs::is_regular_file(PrefsFile()));
+  }
 }
 
 TEST_F(PrefsProgramTest, RefusedValueWithoutAFileWritesNone) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include <SpawnedProcess.h>
 
 namespace ozr::testing {
 
@@ -23,7 +23,7 @@ class ProgramRun {
 
   // Starts `program`; a failure to start fails the test.
   ProgramRun(const std::string& program, const std::vector<std::string>& arguments);
-  // Kills a program that is still running.
+  // Kills a program that is still running and removes its output files.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -35,9 +35,12 @@ class ProgramRun {
   std::optional<Result> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
  private:
+  // `serial` tells this run's output files from those of the process's other runs.
+  ProgramRun(const std::string& program, const std::vector<std::string>& arguments, int serial);
+
   std::string outPath_;
   std::string errPath_;
-  pid_t pid_ = -1;
+  SpawnedProcess process_;
 };
 
 // Runs `program` to its end; a run that does not end in time fails the test.

@@ -1,7 +1,6 @@
 #include "Terminal.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 namespace ozrin {
 namespace {
@@ -16,9 +15,7 @@ sigset_t WatchedSignals() {
 
 }  // namespace
 
-bool StandardStreamsAreTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
-
-SignalWatcher::SignalWatcher(std::function<void()> onSignal) {
+SignalWatcher::SignalWatcher(std::function<void(int signal)> onSignal) {
   const sigset_t signals = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &signals, &previousMask_);
   thread_ = std::thread([this, signals, onSignal = std::move(onSignal)] {
@@ -26,7 +23,7 @@ SignalWatcher::SignalWatcher(std::function<void()> onSignal) {
       int received = 0;
       if (sigwait(&signals, &received) != 0) return;
       if (stopping_) return;
-      onSignal();
+      onSignal(received);
     }
   });
 }

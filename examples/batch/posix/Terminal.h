@@ -9,19 +9,15 @@
 // The few operating-system services of ozrin-batch that standard C++ lacks.
 namespace ozrin {
 
-// True when both standard input and standard output are a terminal, so a
-// dialog can be drawn there and read keys from it.
-bool StandardStreamsAreTerminal();
-
 // Turns the interrupt and terminate signals (Ctrl-C, SIGTERM) into calls of
-// `onSignal` on a thread of its own, so the program can wind down in order
+// `onSignal` with the signal's number on a thread of its own, so the program can wind down in order
 // instead of dying with a partial output on disk. The signals are blocked in
 // the constructing thread and in every thread started after it: construct the
 // watcher before any other thread. The destructor stops the thread and
 // restores the signal mask.
 class SignalWatcher {
  public:
-  explicit SignalWatcher(std::function<void()> onSignal);
+  explicit SignalWatcher(std::function<void(int signal)> onSignal);
   ~SignalWatcher();
   SignalWatcher(const SignalWatcher&) = delete;
   SignalWatcher& operator=(const SignalWatcher&) = delete;

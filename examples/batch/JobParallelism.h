@@ -1,0 +1,15 @@
+#pragma once
+
+namespace ozrin {
+
+// How many jobs of a batch run at once when the user does not say: a quarter
+// of the processor's cores (at least one), since each encoder runs threads of
+// its own.
+unsigned DefaultParallelJobs();
+
+// The threads each of `jobs` encodes running at once may use, so that
+// together they keep every core busy without crowding them: the cores shared
+// out evenly, at least one each.
+int EncoderThreadsPerJob(unsigned jobs);
+
+}  // namespace ozrin

@@ -1,0 +1,143 @@
+#include "MediaEncode.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include <qelcore/os/Files.h>
+#include <qelcore/os/HeldFiles.h>
+
+#include "../host/HostFiles.h"
+#include "OutputPlacement.h"
+#include "media/MediaError.h"
+#include "media/MediaReader.h"
+#include "media/MediaWriter.h"
+
+namespace ozrin {
+namespace {
+
+// Progress is reported at least this often, in seconds of the source, and
+// after each 1/200 of its duration.
+constexpr double kProgressStepSeconds = 0.04;
+
+// Puts the finished output in its place, never over a file that is there.
+void MoveIntoPlace(const std::filesystem::path& partial, const std::filesystem::path& output) {
+  if (std::string error = MoveOutputIntoPlace(partial, output); !error.empty()) throw media::MediaError(error);
+}
+
+// Names tried for a partial file before giving up: each is taken only when
+// another encode (or a killed one's leftover) holds the same random name.
+constexpr int kPartialNameTries = 100;
+
+// A partial file of this encode's own and the descriptor that holds its
+// exclusive lock, which tells other encodes that it is in use; the lock goes
+// when the descriptor is closed, also when the process ends however it ends.
+struct PartialOutput {
+  std::filesystem::path path;
+  qelcore::os::ScopedDescriptor hold;
+};
+
+// Removes the partial files of `output` beside it that no process holds: the
+// leftovers of encodes that were killed, since a living encode holds its own.
+void RemoveAbandonedPartials(const std::filesystem::path& output) {
+  const std::filesystem::path folder = output.parent_path().empty() ? "." : output.parent_path();
+  qelcore::os::RemoveUnheldFiles(folder.c_str(),
+                                 [&output](const char* name) { return IsPartialOutputName(name, output); });
+}
+
+// Makes a new, empty partial file of `output` for this encode alone: created
+// exclusively, so it is never one that another encode writes, with the mode
+// of any plain new file, and held. Throws MediaError when none can be made.
+PartialOutput MakePartialOutput(const std::filesystem::path& output) {
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::error_code error;
+  for (int tries = 0; tries < kPartialNameTries; ++tries) {
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
+    PartialOutput partial{output.parent_path() / ("." + output.filename().string() + "." + tag + ".partial"), {}};
+    // On a file system without locks the partial goes unheld; no other encode
+    // can then take a lock to remove it.
+    bool held = false;
+    partial.hold = qelcore::os::MakeHeldNativeFile(partial.path.c_str(), O_WRONLY, 0666, held, error);
+    if (partial.hold.IsOpen()) return partial;
+    if (error != std::errc::file_exists) break;
+  }
+  throw media::MediaError("cannot write " + output.string() +
+                          ": cannot make its partial file beside it: " + error.message());
+}
+
+}  // namespace
+
+bool IsPartialOutputName(const std::string& name, const std::filesystem::path& output) {
+  const std::string prefix = "." + output.filename().string() + ".";
+  const std::string suffix = ".partial";
+  return name.size() == prefix.size() + 8 + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
+         std::all_of(name.begin() + prefix.size(), name.end() - suffix.size(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+EncodeResult MediaEncode(const media::OutputSettings& settings, const std::filesystem::path& source,
+                         const std::filesystem::path& output, const std::atomic<bool>& cancelRequested,
+                         const EncodeProgress& progress) {
+  PartialOutput partial;  // no path until this encode has made its own
+  std::optional<media::MediaWriter> writer;
+  std::uint64_t bytes = 0;
+  std::vector<std::string> leftOut;
+  // Every way out that does not finish the output closes and removes the
+  // partial file, and only then lets its lock go.
+  const auto discard = [&](EncodeResult::Status status, std::string error) {
+    if (writer) bytes = writer->BytesWritten();
+    writer.reset();
+    if (!partial.path.empty()) qelcore::os::RemoveNativeName(partial.path.c_str());
+    partial.hold.Reset();
+    return EncodeResult{status, bytes, std::move(error), std::move(leftOut)};
+  };
+  try {
+    media::MediaReader reader(source, settings.threads, cancelRequested);
+    leftOut = reader.LeftOut();
+    const double total = reader.DurationSeconds();
+    progress(0.0, total);
+    RemoveAbandonedPartials(output);
+    partial = MakePartialOutput(output);
+    writer.emplace(partial.path, output, settings, settings.video ? reader.Video() : std::nullopt, reader.HasAudio());
+
+    const double step = std::max(kProgressStepSeconds, total / 200);
+    double encoded = 0.0;
+    double reported = 0.0;
+    const bool complete = reader.ReadAll([&](media::MediaReader::Kind kind, const AVFrame& frame, double seconds) {
+      if (cancelRequested) return false;
+      if (kind == media::MediaReader::Kind::kVideo) {
+        if (writer->HasVideo()) writer->WriteVideo(frame, seconds);
+      } else if (writer->HasAudio()) {
+        writer->WriteAudio(frame);
+      }
+      encoded = std::max(encoded, seconds);
+      if (encoded - reported >= step) {
+        progress(encoded, total);
+        reported = encoded;
+      }
+      return true;
+    });
+    if (!complete || cancelRequested) return discard(EncodeResult::Status::kCancelled, {});
+    writer->Finish();
+    writer.reset();
+    bytes = RegularFileSize(partial.path.native());
+    if (cancelRequested) return discard(EncodeResult::Status::kCancelled, {});
+    MoveIntoPlace(partial.path, output);
+    partial.hold.Reset();
+    progress(std::max(total, encoded), total);
+    return {EncodeResult::Status::kDone, bytes, {}, std::move(leftOut)};
+  } catch (const media::MediaCancelled&) {
+    return discard(EncodeResult::Status::kCancelled, {});
+  } catch (const media::MediaError& error) {
+    return discard(EncodeResult::Status::kFailed, error.what());
+  } catch (const std::exception& error) {
+    return discard(EncodeResult::Status::kFailed, std::string("cannot encode: ") + error.what());
+  }
+}
+
+}  // namespace ozrin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "media/OutputSettings.h"
+
+namespace ozrin {
+
+struct EncodeResult {
+  enum class Status { kDone, kFailed, kCancelled };
+
+  Status status = Status::kFailed;
+  std::uint64_t bytesWritten = 0;  // of the finished output, or so far when stopped
+  std::string error;               // for kFailed: what went wrong, for the user
+  // The source's streams left out as undecodable ("video stream (avs2)"),
+  // once the source was opened.
+  std::vector<std::string> streamsLeftOut;
+};
+
+// Called as the encode advances with the time of the source encoded so far
+// and the source's duration, both in seconds (the duration is 0 when the
+// source does not say, as for a pipe).
+using EncodeProgress = std::function<void(double encodedSeconds, double totalSeconds)>;
+
+// Encodes `source` (any media file the media libraries read: video with or
+// without sound, or sound only) into `output` as `settings` say. The file is
+// written first to a partial file of this encode's own beside `output`
+// (IsPartialOutputName), made exclusively, so encodes of the same output at
+// once, in this process or another, never write into one file. The encode
+// holds the partial file's exclusive advisory lock until the file is moved
+// into place or removed; before making it, the encode removes the partial
+// files of `output` in that folder that no process holds, the leftovers of
+// encodes that were killed (os::RemoveUnheldFiles says what that does not
+// guarantee: on a file system without locks they stay). The partial file is moved
+// to `output` only once it is complete, never over a file that is there by
+// then (the encode then fails saying so); when the source is not media or cannot be read, an encoder
+// is missing or fails, the output cannot be written or `cancelRequested`
+// becomes true, the partial file is removed and `output` is left as it was.
+// A cancel is seen before the next frame is encoded; the frames an encoder
+// already holds on its own threads are finished first. What is NOT
+// guaranteed: a read waiting on a source that sends nothing (a stalled pipe)
+// ends only when data comes or the source closes. Runs on the calling thread
+// (the encoders may add threads of their own); never throws for media or file
+// errors.
+EncodeResult MediaEncode(const media::OutputSettings& settings, const std::filesystem::path& source,
+                         const std::filesystem::path& output, const std::atomic<bool>& cancelRequested,
+                         const EncodeProgress& progress);
+
+// Whether `name` is that of a partial file of `output`, as an encode makes one
+// beside it while the output is incomplete: hidden, ".<name>.<8 hex
+// digits>.partial", the digits (0-9, a-f) chosen at random. A leftover of an
+// encode that was killed is in no later encode's way, and the next encode of
+// the same output removes it.
+bool IsPartialOutputName(const std::string& name, const std::filesystem::path& output);
+
+}  // namespace ozrin

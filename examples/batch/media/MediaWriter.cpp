@@ -1,0 +1,302 @@
+#include "MediaWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EncoderLookup.h"
+#include "FrameFit.h"
+#include "MediaError.h"
+
+namespace ozrin::media {
+namespace {
+
+// Sound frames handed to an encoder that takes any size (PCM).
+constexpr int kVariableFrameSamples = 1024;
+
+// The encoder's own threads: most take the codec context's thread count; the
+// HEVC encoder keeps a pool of its own, sized through its parameters.
+EncoderOptions WithThreadLimit(EncoderOptions options, const std::string& encoder, int threads) {
+  if (encoder != "libx265" || threads <= 0) return options;
+  const std::string pools = "pools=" + std::to_string(threads);
+  const auto found =
+      std::find_if(options.begin(), options.end(), [](const auto& o) { return o.first == "x265-params"; });
+  if (found == options.end())
+    options.emplace_back("x265-params", pools);
+  else
+    found->second += ":" + pools;
+  return options;
+}
+
+int NearestSampleRate(const AVCodec* codec, int wanted) {
+  if (!codec->supported_samplerates) return wanted;
+  int best = codec->supported_samplerates[0];
+  for (const int* rate = codec->supported_samplerates; *rate; ++rate)
+    if (std::abs(*rate - wanted) < std::abs(best - wanted)) best = *rate;
+  return best;
+}
+
+// A layout of `channels` channels that the encoder takes: the usual one for
+// that count when the encoder takes it, else the first it lists with that
+// count.
+void ChooseLayout(const AVCodec* codec, int channels, AVChannelLayout* layout) {
+  av_channel_layout_default(layout, channels);
+  if (!codec->ch_layouts) return;
+  const AVChannelLayout* sameCount = nullptr;
+  for (const AVChannelLayout* offered = codec->ch_layouts; offered->nb_channels; ++offered) {
+    if (av_channel_layout_compare(offered, layout) == 0) return;
+    if (!sameCount && offered->nb_channels == channels) sameCount = offered;
+  }
+  if (sameCount) av_channel_layout_copy(layout, sameCount);
+}
+
+}  // namespace
+
+MediaWriter::MediaWriter(const std::filesystem::path& path, const std::filesystem::path& outputName,
+                         const OutputSettings& settings, const std::optional<VideoShape>& video, bool withAudio)
+    : path_(path.string()), packet_(av_packet_alloc()) {
+  if (const std::string missing = MissingCodecMessage(settings); !missing.empty()) throw MediaError(missing);
+  const AVOutputFormat* container = av_guess_format(nullptr, outputName.filename().c_str(), nullptr);
+  if (!container)
+    throw MediaError("cannot write the " + settings.containerName + " container: the media libraries know none for " +
+                     outputName.filename().string());
+  AVFormatContext* format = nullptr;
+  const int allocated = avformat_alloc_output_context2(&format, container, nullptr, nullptr);
+  if (allocated < 0 || !format)
+    throw MediaError("cannot write the " + settings.containerName + " container: " + ErrorText(allocated));
+  format_.reset(format);
+  if (!packet_) throw MediaError("cannot write " + path_ + ": out of memory");
+  if (settings.video && video) AddVideo(*settings.video, *video, settings.threads);
+  if (settings.audio && withAudio) AddAudio(*settings.audio, settings.threads);
+  if (!HasVideo() && !HasAudio())
+    throw MediaError(std::string("the source has no ") + (settings.video ? "video" : "audio") +
+                     " and the preset writes " + (settings.video ? "no audio" : "only audio"));
+  if (const int opened = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE); opened < 0)
+    throw MediaError("cannot write " + path_ + ": " + ErrorText(opened));
+  if (const int written = avformat_write_header(format, nullptr); written < 0)
+    throw MediaError("cannot write " + path_ + ": " + ErrorText(written));
+}
+
+MediaWriter::~MediaWriter() { av_channel_layout_uninit(&resamplerInput_); }
+
+void MediaWriter::AddVideo(const VideoSettings& settings, const VideoShape& shape, int threads) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
+  CodecContextPtr encoder(avcodec_alloc_context3(codec));
+  FramePtr frame(av_frame_alloc());
+  if (!encoder || !frame) throw MediaError("cannot write " + path_ + ": out of memory");
+  const FrameSize size = FitFrame(shape.width, shape.height, shape.sampleAspect, {settings.width, settings.height});
+  encoder->width = size.width;
+  encoder->height = size.height;
+  encoder->sample_aspect_ratio = {1, 1};
+  encoder->pix_fmt = av_get_pix_fmt(settings.pixelFormat.c_str());
+  encoder->framerate = shape.frameRate;
+  encoder->time_base = av_inv_q(shape.frameRate);
+  encoder->thread_count = threads;
+  if (settings.bitRate > 0) encoder->bit_rate = settings.bitRate;
+
+  AVDictionary* options = nullptr;
+  for (const auto& [name, value] : WithThreadLimit(settings.options, settings.encoder, threads))
+    av_dict_set(&options, name.c_str(), value.c_str(), 0);
+  video_.encoder = std::move(encoder);
+  OpenEncoder(video_, codec, &options, settings.codecName + " video");
+  if (settings.codecTag.size() == 4)
+    video_.stream->codecpar->codec_tag =
+        MKTAG(settings.codecTag[0], settings.codecTag[1], settings.codecTag[2], settings.codecTag[3]);
+
+  frame->format = video_.encoder->pix_fmt;
+  frame->width = size.width;
+  frame->height = size.height;
+  if (const int error = av_frame_get_buffer(frame.get(), 0); error < 0)
+    throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
+  video_.frame = std::move(frame);
+}
+
+void MediaWriter::AddAudio(const AudioSettings& settings, int threads) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
+  CodecContextPtr encoder(avcodec_alloc_context3(codec));
+  FramePtr frame(av_frame_alloc());
+  resampled_.reset(av_frame_alloc());
+  if (!encoder || !frame || !resampled_) throw MediaError("cannot write " + path_ + ": out of memory");
+  encoder->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+  encoder->sample_rate = NearestSampleRate(codec, settings.sampleRate);
+  ChooseLayout(codec, settings.channels, &encoder->ch_layout);
+  encoder->time_base = {1, encoder->sample_rate};
+  encoder->thread_count = threads;
+  if (settings.bitRate > 0) encoder->bit_rate = settings.bitRate;
+  audio_.encoder = std::move(encoder);
+  AVDictionary* options = nullptr;
+  OpenEncoder(audio_, codec, &options, settings.codecName + " audio");
+
+  const AVCodecContext& opened = *audio_.encoder;
+  frameSamples_ = opened.frame_size > 0 ? opened.frame_size : kVariableFrameSamples;
+  frame->format = opened.sample_fmt;
+  frame->sample_rate = opened.sample_rate;
+  frame->nb_samples = frameSamples_;
+  av_channel_layout_copy(&frame->ch_layout, &opened.ch_layout);
+  if (const int error = av_frame_get_buffer(frame.get(), 0); error < 0)
+    throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
+  audio_.frame = std::move(frame);
+  audioQueue_.reset(av_audio_fifo_alloc(opened.sample_fmt, opened.ch_layout.nb_channels, frameSamples_));
+  if (!audioQueue_) throw MediaError("cannot write " + path_ + ": out of memory");
+}
+
+void MediaWriter::OpenEncoder(Stream& stream, const AVCodec* codec, AVDictionary** options,
+                              const std::string& codecName) {
+  AVCodecContext* encoder = stream.encoder.get();
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  const int opened = avcodec_open2(encoder, codec, options);
+  const AVDictionaryEntry* unknown = av_dict_get(*options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
+  const std::string unknownName = unknown ? unknown->key : "";
+  av_dict_free(options);
+  if (opened < 0) throw MediaError("cannot encode the " + codecName + ": " + ErrorText(opened));
+  if (!unknownName.empty())
+    throw MediaError("cannot encode the " + codecName + ": the encoder has no option \"" + unknownName + "\"");
+  stream.stream = avformat_new_stream(format_.get(), nullptr);
+  if (!stream.stream) throw MediaError("cannot write " + path_ + ": out of memory");
+  stream.stream->time_base = encoder->time_base;
+  if (const int error = avcodec_parameters_from_context(stream.stream->codecpar, encoder); error < 0)
+    throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
+  stream.name = codecName;
+}
+
+void MediaWriter::WriteVideo(const AVFrame& frame, double seconds) {
+  AVCodecContext& encoder = *video_.encoder;
+  const std::int64_t pts = std::llround(seconds / av_q2d(encoder.time_base));
+  if (lastVideoPts_ != AV_NOPTS_VALUE && pts <= lastVideoPts_) return;
+  scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
+                                     static_cast<AVPixelFormat>(frame.format), encoder.width, encoder.height,
+                                     encoder.pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!scaler_) throw MediaError("cannot scale the source's picture to the " + video_.name);
+  AVFrame& scaled = *video_.frame;
+  if (const int error = av_frame_make_writable(&scaled); error < 0)
+    throw MediaError("cannot encode the " + video_.name + ": " + ErrorText(error));
+  sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, scaled.data, scaled.linesize);
+  scaled.pts = pts;
+  lastVideoPts_ = pts;
+  Encode(video_, &scaled);
+}
+
+void MediaWriter::WriteAudio(const AVFrame& frame) {
+  UseResamplerFor(frame);
+  Resample(&frame);
+  EncodeQueuedAudio(false);
+}
+
+void MediaWriter::UseResamplerFor(const AVFrame& frame) {
+  AVChannelLayout layout{};
+  if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_default(&layout, frame.ch_layout.nb_channels);
+  else
+    av_channel_layout_copy(&layout, &frame.ch_layout);
+  if (resampler_ && av_channel_layout_compare(&layout, &resamplerInput_) == 0 &&
+      frame.format == resamplerInputFormat_ && frame.sample_rate == resamplerInputRate_) {
+    av_channel_layout_uninit(&layout);
+    return;
+  }
+  Resample(nullptr);  // what the resampler for the sound before still holds
+  SwrContext* resampler = nullptr;
+  AVCodecContext& encoder = *audio_.encoder;
+  int error = swr_alloc_set_opts2(&resampler, &encoder.ch_layout, encoder.sample_fmt, encoder.sample_rate, &layout,
+                                  static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+  resampler_.reset(resampler);
+  if (error >= 0) error = swr_init(resampler);
+  av_channel_layout_uninit(&resamplerInput_);
+  resamplerInput_ = layout;  // taken over, freed with the writer
+  resamplerInputFormat_ = static_cast<AVSampleFormat>(frame.format);
+  resamplerInputRate_ = frame.sample_rate;
+  if (error < 0) {
+    resampler_.reset();
+    throw MediaError("cannot convert the source's sound for the " + audio_.name + ": " + ErrorText(error));
+  }
+}
+
+void MediaWriter::Resample(const AVFrame* frame) {
+  if (!resampler_) return;
+  AVFrame& out = *resampled_;
+  const AVCodecContext& encoder = *audio_.encoder;
+  out.format = encoder.sample_fmt;
+  out.sample_rate = encoder.sample_rate;
+  out.nb_samples = swr_get_out_samples(resampler_.get(), frame ? frame->nb_samples : 0);
+  av_channel_layout_copy(&out.ch_layout, &encoder.ch_layout);
+  int converted = out.nb_samples > 0 ? av_frame_get_buffer(&out, 0) : 0;
+  if (converted >= 0 && out.nb_samples > 0)
+    converted = swr_convert(resampler_.get(), out.extended_data, out.nb_samples,
+                            frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+                            frame ? frame->nb_samples : 0);
+  if (converted > 0)
+    converted = av_audio_fifo_write(audioQueue_.get(), reinterpret_cast<void**>(out.extended_data), converted);
+  av_frame_unref(&out);
+  if (converted < 0)
+    throw MediaError("cannot convert the source's sound for the " + audio_.name + ": " + ErrorText(converted));
+}
+
+void MediaWriter::EncodeQueuedAudio(bool all) {
+  AVFrame& frame = *audio_.frame;
+  const bool takesShortFrames =
+      audio_.encoder->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+  for (;;) {
+    const int queued = av_audio_fifo_size(audioQueue_.get());
+    if (queued < frameSamples_ && !(all && queued > 0)) return;
+    const int taken = std::min(queued, frameSamples_);
+    frame.nb_samples = frameSamples_;
+    if (const int error = av_frame_make_writable(&frame); error < 0)
+      throw MediaError("cannot encode the " + audio_.name + ": " + ErrorText(error));
+    av_audio_fifo_read(audioQueue_.get(), reinterpret_cast<void**>(frame.extended_data), taken);
+    if (taken < frameSamples_) {
+      if (takesShortFrames)
+        frame.nb_samples = taken;
+      else
+        av_samples_set_silence(frame.extended_data, taken, frameSamples_ - taken, frame.ch_layout.nb_channels,
+                               static_cast<AVSampleFormat>(frame.format));
+    }
+    frame.pts = audioSamplesWritten_;
+    audioSamplesWritten_ += frame.nb_samples;
+    Encode(audio_, &frame);
+  }
+}
+
+void MediaWriter::Encode(Stream& stream, const AVFrame* frame) {
+  // An encoder that holds too much takes the frame once its packets are out.
+  for (;;) {
+    const int sent = avcodec_send_frame(stream.encoder.get(), frame);
+    if (sent < 0 && sent != AVERROR(EAGAIN))
+      throw MediaError("cannot encode the " + stream.name + ": " + ErrorText(sent));
+    WritePackets(stream);
+    if (sent == 0) return;
+  }
+}
+
+void MediaWriter::WritePackets(Stream& stream) {
+  const bool video = &stream == &video_;
+  for (;;) {
+    const int received = avcodec_receive_packet(stream.encoder.get(), packet_.get());
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+    if (received < 0) throw MediaError("cannot encode the " + stream.name + ": " + ErrorText(received));
+    // A picture lasts one frame (the encoder's time base); without that the
+    // container would end the video one frame early.
+    if (video && packet_->duration == 0) packet_->duration = 1;
+    av_packet_rescale_ts(packet_.get(), stream.encoder->time_base, stream.stream->time_base);
+    packet_->stream_index = stream.stream->index;
+    // Takes the packet's data over, whatever the result.
+    if (const int error = av_interleaved_write_frame(format_.get(), packet_.get()); error < 0)
+      throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
+  }
+}
+
+void MediaWriter::Finish() {
+  if (HasVideo()) Encode(video_, nullptr);
+  if (HasAudio()) {
+    Resample(nullptr);
+    EncodeQueuedAudio(true);
+    Encode(audio_, nullptr);
+  }
+  if (const int error = av_write_trailer(format_.get()); error < 0)
+    throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
+  if (const int error = avio_closep(&format_->pb); error < 0)
+    throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
+}
+
+std::uint64_t MediaWriter::BytesWritten() const {
+  return format_->pb ? static_cast<std::uint64_t>(std::max<std::int64_t>(0, avio_tell(format_->pb))) : 0;
+}
+
+}  // namespace ozrin::media
