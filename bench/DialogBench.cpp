@@ -1,10 +1,15 @@
-// Progress updates from a worker thread to a running batch progress dialog.
+// Progress updates to a running batch progress dialog, from 1, 4 and 16
+// sender threads at once.
 //
-// BM_DialogProgress: a worker (the benchmark's thread) broadcasts progress
+// BM_DialogProgress: workers (the benchmark's threads) broadcast progress
 // messages on the batch operation's station while the dialog runs modally on
-// its own UI thread; each message moves the bar (items/s = bar updates per
-// second). Its floor, BM_RecursiveMutexFloor, is the same number of lock,
-// store, unlock steps on a recursive mutex from that thread.
+// its own UI thread (items/s = messages per second). The fractions step by a
+// thousandth, so that about one message in ten moves the bar; the others
+// leave it as it is. BM_DialogProgressEveryMessageMoves steps by a hundredth:
+// every message moves the bar and takes the dialog's whole path. Their floor,
+// BM_RecursiveMutexFloor, is the same number of lock, store, unlock steps on
+// one recursive mutex from as many threads; the value stored lies on a cache
+// line of its own, as the bar's progress lies apart from the dialog's mutex.
 // BM_BroadcastOnly shows the messaging's own share: the same broadcasts to a
 // listener that only keeps the fraction.
 //
@@ -12,12 +17,18 @@
 // (writing to /dev/null) and the worker sending at several rates (a pause of
 // 0, 100 or 1000 microseconds between messages): redraws_per_s stays at or
 // under the presenter's 30 whatever the rate.
+// BM_WindowRedraws: the same with the dialog in a window of the desktop
+// presenter (when it is built and DISPLAY names an X server, for example one
+// started with "Xvfb :5 &" and DISPLAY=:5; skipped otherwise).
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -31,6 +42,11 @@
 #include <qelcore/threads/MainThread.h>
 #include <qelcore/threads/RecursiveMutex.h>
 #include <qelui/ui/TerminalPresenter.h>
+#if OZR_BENCH_DESKTOP_PRESENTER
+#include <qelui/gtk/GtkPresenter.h>
+#endif
+
+#include "FloorRatioReporter.h"
 
 namespace {
 
@@ -49,15 +65,27 @@ class BenchOperation : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   qelcore::threads::Gate& started_;
 };
 
-// A dialog running modally on a UI thread of its own for the object's life.
+// A dialog running modally on a UI thread of its own for the object's life,
+// on the default presenter or on one that makePresenter makes on that thread
+// (and that is destroyed there).
 class RunningDialog {
  public:
-  RunningDialog() : station_(ImmutableString::CreateStatic("DialogBench")) {
-    ui_ = std::thread([this] {
+  using PresenterMaker = std::function<std::shared_ptr<qelui::ui::Presenter>()>;
+
+  explicit RunningDialog(PresenterMaker makePresenter = {}) : station_(ImmutableString::CreateStatic("DialogBench")) {
+    ui_ = std::thread([this, makePresenter] {
       const auto loop = qelcore::threads::RegisterCurrentThreadAsMainThread();
-      boost::intrusive_ptr<OZR::foundation::OZRBatchProgressDialog> dialog(new OZR::foundation::OZRBatchProgressDialog(
-          nullptr, u"Benchmark", u"Running", TRN::InterfaceRef<TRN::IBatchOperation>(new BenchOperation(started_))));
-      completed_ = dialog->BeginBatchOperation();
+      std::shared_ptr<qelui::ui::Presenter> presenter = makePresenter ? makePresenter() : nullptr;
+      presenter_ = presenter.get();
+      if (presenter) qelui::ui::SetDefaultPresenter(presenter);
+      {
+        boost::intrusive_ptr<OZR::foundation::OZRBatchProgressDialog> dialog(
+            new OZR::foundation::OZRBatchProgressDialog(
+                nullptr, u"Benchmark", u"Running",
+                TRN::InterfaceRef<TRN::IBatchOperation>(new BenchOperation(started_))));
+        completed_ = dialog->BeginBatchOperation();
+      }
+      if (presenter) qelui::ui::SetDefaultPresenter(nullptr);
     });
     started_.PassThrough(-1);
   }
@@ -67,38 +95,67 @@ class RunningDialog {
   }
 
   ImmutableString Station() const { return station_; }
+  // The presenter that makePresenter made; null without one. Valid while the
+  // dialog runs.
+  qelui::ui::Presenter* Presenter() const { return presenter_; }
 
  private:
   const ImmutableString station_;
+  qelui::ui::Presenter* presenter_ = nullptr;  // set before started_ opens
   qelcore::threads::Gate started_{false};
   std::atomic<bool> completed_{false};
   std::thread ui_;
 };
 
-void BM_DialogProgress(benchmark::State& state) {
-  RunningDialog dialog;
-  float fraction = 0;
+// The dialog that BM_DialogProgress's threads send to, running from its Setup
+// to its Teardown.
+std::unique_ptr<RunningDialog> sharedDialog;
+void StartDialog(const benchmark::State&) { sharedDialog = std::make_unique<RunningDialog>(); }
+void StopDialog(const benchmark::State&) { sharedDialog.reset(); }
+
+// 1, 4 and 16 senders to the shared dialog.
+void FromSeveralSenders(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Setup(StartDialog)->Teardown(StopDialog)->UseRealTime()->Threads(1)->Threads(4)->Threads(16);
+}
+
+// Sends progress on the dialog's station, `steps` messages from 0 to 1 and
+// round again.
+void SendProgress(benchmark::State& state, int steps) {
+  const ImmutableString station = sharedDialog->Station();
+  int step = 0;
   for (auto _ : state) {
-    TRN::StationUtils::BroadcastMessage(dialog.Station(), TRN::UpdateOperationProgressMessage(fraction));
-    fraction = fraction >= 1 ? 0 : fraction + 0.001f;
+    TRN::StationUtils::BroadcastMessage(station, TRN::UpdateOperationProgressMessage(
+                                                     (static_cast<float>(step) + 0.5f) / static_cast<float>(steps)));
+    step = step + 1 == steps ? 0 : step + 1;
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DialogProgress)->UseRealTime();
+
+// A worker's fine-grained progress: a thousand steps, so that about one
+// message in ten moves the bar, which shows hundredths.
+void BM_DialogProgress(benchmark::State& state) { SendProgress(state, 1000); }
+BENCHMARK(BM_DialogProgress)->Apply(FromSeveralSenders);
+
+// A hundred steps: every message from a single sender moves the bar, so each
+// takes the dialog's whole path, lock included.
+void BM_DialogProgressEveryMessageMoves(benchmark::State& state) { SendProgress(state, 100); }
+BENCHMARK(BM_DialogProgressEveryMessageMoves)->Apply(FromSeveralSenders);
+
+// One mutex and one value for all of the floor's threads, as the dialog's.
+qelcore::threads::RecursiveMutex floorMutex;
+alignas(64) int floorValue = 0;
 
 void BM_RecursiveMutexFloor(benchmark::State& state) {
-  qelcore::threads::RecursiveMutex mutex;
-  int value = 0;
   int next = 0;
   for (auto _ : state) {
-    mutex.Lock();
-    value = next++;
-    benchmark::DoNotOptimize(value);
-    mutex.Unlock();
+    floorMutex.Lock();
+    floorValue = next++;
+    benchmark::DoNotOptimize(floorValue);
+    floorMutex.Unlock();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RecursiveMutexFloor)->UseRealTime();
+BENCHMARK(BM_RecursiveMutexFloor)->UseRealTime()->Threads(1)->Threads(4)->Threads(16);
 
 class StoringListener : public TRN::Listener {
  public:
@@ -127,29 +184,65 @@ void BM_BroadcastOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_BroadcastOnly)->UseRealTime();
 
+// Sends progress to the running dialog, with a pause of state.range(0)
+// microseconds between messages, and reports how often framesDrawn() grew a
+// second.
+template <class FramesDrawn>
+void SendProgressCountingRedraws(benchmark::State& state, const RunningDialog& dialog, FramesDrawn framesDrawn) {
+  const auto pause = std::chrono::microseconds(state.range(0));
+  const std::uint64_t framesBefore = framesDrawn();
+  float fraction = 0;
+  for (auto _ : state) {
+    TRN::StationUtils::BroadcastMessage(dialog.Station(), TRN::UpdateOperationProgressMessage(fraction));
+    fraction = fraction >= 1 ? 0 : fraction + 0.001f;
+    if (pause.count() > 0) std::this_thread::sleep_for(pause);
+  }
+  state.counters["redraws_per_s"] =
+      benchmark::Counter(static_cast<double>(framesDrawn() - framesBefore), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_TerminalRedraws(benchmark::State& state) {
   const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
   auto presenter = std::make_shared<qelui::ui::TerminalPresenter>(-1, output);
   qelui::ui::SetDefaultPresenter(presenter);
-  const auto pause = std::chrono::microseconds(state.range(0));
   {
     RunningDialog dialog;
-    const std::uint64_t framesBefore = presenter->FramesDrawn();
-    float fraction = 0;
-    for (auto _ : state) {
-      TRN::StationUtils::BroadcastMessage(dialog.Station(), TRN::UpdateOperationProgressMessage(fraction));
-      fraction = fraction >= 1 ? 0 : fraction + 0.001f;
-      if (pause.count() > 0) std::this_thread::sleep_for(pause);
-    }
-    state.counters["redraws_per_s"] =
-        benchmark::Counter(static_cast<double>(presenter->FramesDrawn() - framesBefore), benchmark::Counter::kIsRate);
+    SendProgressCountingRedraws(state, dialog, [&] { return presenter->FramesDrawn(); });
   }
-  state.SetItemsProcessed(state.iterations());
   qelui::ui::SetDefaultPresenter(nullptr);
   close(output);
 }
 BENCHMARK(BM_TerminalRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
 
+#if OZR_BENCH_DESKTOP_PRESENTER
+void BM_WindowRedraws(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no DISPLAY: start an X server (Xvfb) and name it in DISPLAY");
+    return;
+  }
+  RunningDialog dialog([] { return std::make_shared<qelui::gtk::GtkPresenter>(); });
+  auto& presenter = static_cast<qelui::gtk::GtkPresenter&>(*dialog.Presenter());
+  SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); });
+}
+BENCHMARK(BM_WindowRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
+#endif
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<ozr::bench::FloorRatioReporter::Pair> pairs;
+  for (const char* measured : {"BM_DialogProgress/", "BM_DialogProgressEveryMessageMoves/"}) {
+    for (const char* threads : {"threads:1", "threads:4", "threads:16"}) {
+      const std::string args = std::string("real_time/") + threads;
+      pairs.push_back({measured + args, "BM_RecursiveMutexFloor/" + args});
+    }
+  }
+  pairs.push_back({"BM_BroadcastOnly/real_time", "BM_RecursiveMutexFloor/real_time/threads:1"});
+  ozr::bench::FloorRatioReporter reporter(pairs);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

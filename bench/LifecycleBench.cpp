@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,8 @@
 #include <qelcore/filesupport/File.h>
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
+
+#include "FloorRatioReporter.h"
 
 namespace {
 
@@ -130,4 +133,12 @@ BENCHMARK(BM_Floor_LoadAndSavePropList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ozr::bench::FloorRatioReporter reporter(
+      std::vector<ozr::bench::FloorRatioReporter::Pair>{{"BM_InitializeTerminate", "BM_Floor_LoadAndSavePropList"}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -15,6 +15,8 @@
 #include <qelcore/utility/UTF16StringStream.h>
 #include <qelcore/utility/Unicode.h>
 
+#include "FloorRatioReporter.h"
+
 namespace {
 
 using qelcore::UString;
@@ -74,11 +76,12 @@ void BM_LinearScanFloor(benchmark::State& state) {
 }
 
 // {names, distinct}
+const std::vector<std::pair<int, int>> kSizes = {{100000, 1000}, {1000, 100}, {100, 20}, {10, 10},
+                                                 {10, 3},        {5, 5},      {5, 2},    {1, 1}};
+
 void Sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgNames({"names", "distinct"});
-  for (const auto& [count, distinct] : std::vector<std::pair<int, int>>{
-           {100000, 1000}, {1000, 100}, {100, 20}, {10, 10}, {10, 3}, {5, 5}, {5, 2}, {1, 1}})
-    benchmark->Args({count, distinct});
+  for (const auto& [count, distinct] : kSizes) benchmark->Args({count, distinct});
 }
 
 BENCHMARK(BM_GetSummaryString)->Apply(Sizes);
@@ -86,4 +89,16 @@ BENCHMARK(BM_LinearScanFloor)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<ozr::bench::FloorRatioReporter::Pair> pairs;
+  for (const auto& [count, distinct] : kSizes) {
+    const std::string args = "/names:" + std::to_string(count) + "/distinct:" + std::to_string(distinct);
+    pairs.emplace_back("BM_GetSummaryString" + args, "BM_LinearScanFloor" + args);
+  }
+  ozr::bench::FloorRatioReporter reporter(pairs);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

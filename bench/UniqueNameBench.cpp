@@ -2,10 +2,10 @@
 // numbered forms are taken on disk: with n taken names (clip.mp4, clip_1.mp4
 // ... clip_<n-1>.mp4) the call rejects n candidates and returns clip_<n>.mp4.
 // Its floor is the status call of the same n + 1 candidate paths, already in
-// the file system's encoding. Run with n = 100, 1,000 and 10,000 to show the
-// cost linear in the number of taken names; a second variant has one name
+// the file system's encoding. Run with n = 10, 100, 1,000 and 10,000 to show
+// the cost linear in the number of taken names; a second variant has one name
 // claimed in the names set, so that every candidate is also lower-cased and
-// looked up.
+// looked up. The floor does not lower-case.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using OZR::foundation::AppUtils::PathUtils::UniqueName;
 using qelcore::UString;
 
-constexpr int kTakenCounts[] = {100, 1000, 10000};
+constexpr int kTakenCounts[] = {10, 100, 1000, 10000};
 
 // The name of candidate n: clip.mp4, then clip_<n>.mp4.
 std::string CandidateName(int n) { return n == 0 ? "clip.mp4" : "clip_" + std::to_string(n) + ".mp4"; }
@@ -120,8 +120,9 @@ void BM_Floor_StatCandidates(benchmark::State& state) {
 
 void TakenCounts(benchmark::internal::Benchmark* benchmark) {
   for (const int taken : kTakenCounts) benchmark->Arg(taken);
-  // Medians of several runs: the status calls share the machine's file system.
-  benchmark->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  // Run with --benchmark_repetitions for medians: the status calls share the
+  // machine's file system.
+  benchmark->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_GenerateAutomaticFileName)->Apply(TakenCounts);
