@@ -7,7 +7,7 @@ include(GenerateExportHeader)
 # A shared library with hidden visibility, its own export macro (generated into
 # <build>/include/<EXPORT_HEADER>), public headers under include/, private ones
 # under src/, a version and a soname, installed into the OZRFoundation package
-# as OZR::<name>.
+# as OZR::<name> when OZR_INSTALL is on.
 function(ozr_add_library target)
   cmake_parse_arguments(ARG "" "ALIAS;EXPORT_MACRO;EXPORT_HEADER" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
@@ -32,12 +32,18 @@ function(ozr_add_library target)
     INSTALL_RPATH "\$ORIGIN"
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # Calls between a library's own exported functions go to them directly (they
+  # are not meant to be replaced from outside), and calls into other libraries
+  # through the GOT without a PLT stub: a message to the progress dialog makes
+  # several of both.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -fno-semantic-interposition -fno-plt)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 
-  install(TARGETS ${target} EXPORT OZRFoundationTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ ${generated}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  if(OZR_INSTALL)
+    install(TARGETS ${target} EXPORT OZRFoundationTargets
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ ${generated}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  endif()
 endfunction()

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the benchmarks
-# need, when any is missing. Uses sudo when not run as root.
+# Installs the Debian packages that the build, the tests, the benchmarks and
+# the checks of the installed package (clang++ beside g++) need, when any is
+# missing. Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libboost-thread-dev libboost-system-dev libpugixml-dev libicu-dev libsodium-dev
+  libboost-dev libpugixml-dev libicu-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang
+  libgtk-4-dev libx11-dev xvfb xdotool fonts-dejavu-core
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 
 missing=()
