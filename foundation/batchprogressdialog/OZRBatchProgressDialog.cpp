@@ -102,7 +102,14 @@ bool OZRBatchProgressDialog::BeginBatchOperation() {
   // dialog is on the station first, so messages sent from inside Start reach
   // it.
   TRN::StationUtils::AddListener(operation->GetMessageStation(), this);
-  operation->Start();
+  try {
+    operation->Start();
+  } catch (...) {
+    // Nothing was started: the dialog leaves the station, so that a retry
+    // registers it once.
+    TRN::StationUtils::RemoveListener(operation->GetMessageStation(), this);
+    throw;
+  }
   try {
     RunModal();
   } catch (...) {

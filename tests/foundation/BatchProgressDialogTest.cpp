@@ -400,6 +400,19 @@ TEST_F(BatchProgressDialogTest, AModalRunThatFailsAfterStartCancelsTheBatch) {
   }
 }
 
+// A Start that throws leaves the call with its exception, and the dialog is
+// no longer on the batch's station: a retry registers once, not twice.
+TEST_F(BatchProgressDialogTest, AStartThatThrowsLeavesTheStation) {
+  ScriptedOperation* batch = nullptr;
+  MakeDialog(ScriptedOperation::Make(
+      "start throws", [](ScriptedOperation&) { throw std::runtime_error("no encoder"); }, &batch));
+  EXPECT_THROW(RunBatch(), std::runtime_error);
+  EXPECT_EQ(batch->Starts(), 1);
+  EXPECT_FALSE(dialog_->IsRunningModal());
+  batch->Progress(0.5f);
+  EXPECT_EQ(NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar")->GetProgress().amount, 0);
+}
+
 // The modal run needs the main thread and its loop; without them the call is
 // refused before it registers or starts anything.
 TEST_F(BatchProgressDialogTest, BatchOffTheMainThreadOrWithoutItsLoopIsRefusedBeforeStart) {

@@ -69,7 +69,9 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   // loop. The operation's Start runs without the dialogs' mutex held, so it
   // may wait for its messages to be delivered on other threads; the dialog is
   // on the operation's station before Start, so messages sent from inside
-  // Start, its completion included, reach it. When the modal run fails after
+  // Start, its completion included, reach it. A Start that throws takes the
+  // dialog off the station again and its error passes to the caller, no
+  // modal run made. When the modal run fails after
   // Start (the presenter cannot show the window, a task on the loop throws),
   // the batch is cancelled as by the Cancel button, unless it has completed,
   // and the error passes to the caller.
