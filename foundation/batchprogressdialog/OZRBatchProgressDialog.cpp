@@ -148,7 +148,14 @@ bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatch
     subOperationWaiterCompleted = completed;
     subOperation = std::move(heldOperation);
     TRN::StationUtils::AddListener(subOperation->GetMessageStation(), this);
-    subOperation->Start();
+    try {
+      subOperation->Start();
+    } catch (...) {
+      // Not started, so not attached: a completion that comes later is the
+      // batch's own.
+      DetachSubOperation();
+      throw;
+    }
     // Counted once Start has returned: a Start that throws leaves the call.
     ++waitersInside;
   }

@@ -413,6 +413,29 @@ TEST_F(BatchProgressDialogTest, AStartThatThrowsLeavesTheStation) {
   EXPECT_EQ(NodeOf<UI_ProgressBar>(*dialog_, "UI_ProgressBar")->GetProgress().amount, 0);
 }
 
+// A sub-operation whose Start throws is not left attached: the batch's own
+// completion afterwards ends the batch instead of being taken as the
+// sub-operation's.
+TEST_F(BatchProgressDialogTest, ASubOperationStartThatThrowsLeavesTheBatchToComplete) {
+  std::thread worker;
+  bool subOperationThrew = false;
+  MakeDialog(ScriptedOperation::Make("batch of a throwing sub-operation", [&](ScriptedOperation& self) {
+    worker = std::thread([&] {
+      const auto subOperation = ScriptedOperation::Make(
+          "sub-operation start throws", [](ScriptedOperation&) { throw std::runtime_error("no encoder"); });
+      try {
+        dialog_->BeginSubOperationSync(subOperation);
+      } catch (const std::runtime_error&) {
+        subOperationThrew = true;
+      }
+      self.Complete();
+    });
+  }));
+  EXPECT_TRUE(RunBatch());
+  worker.join();
+  EXPECT_TRUE(subOperationThrew);
+}
+
 // The modal run needs the main thread and its loop; without them the call is
 // refused before it registers or starts anything.
 TEST_F(BatchProgressDialogTest, BatchOffTheMainThreadOrWithoutItsLoopIsRefusedBeforeStart) {

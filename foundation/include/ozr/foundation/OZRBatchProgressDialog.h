@@ -81,7 +81,9 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   // completes, is cancelled, is replaced by a later sub-operation or the
   // dialog goes. True only when it completed and the batch was not cancelled.
   // False without side effects on the main thread, after cancel, without a
-  // batch operation or with an empty operation.
+  // batch operation or with an empty operation. A Start that throws leaves
+  // the sub-operation detached (the one it replaced stays replaced) and its
+  // error passes to the caller.
   bool BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatchOperation> operation);
 
   // The cancel path (the Cancel button ends here): cancels the attached
