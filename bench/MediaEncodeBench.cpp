@@ -11,11 +11,21 @@
 // whole process spent on it (every thread's), which the load of a shared
 // machine disturbs far less than the time on the clock. Compare
 // BM_DemoHostEncode with BM_Floor_PlainLibavTranscode.
+//
+// BM_CancelLatency/<preset> is the time on the clock from a cancel request in
+// the middle of an encode until the encode has returned, its partial output
+// removed, for each video preset at its full frame and with the threads one
+// job alone gets. Its floor, BM_Floor_OneFrameOnOneThread/<preset>, is the
+// time one frame of the same encode takes on one thread (the whole encode's
+// time over its frames, with one thread): the encoders hand each frame to one
+// of their threads, and a cancel waits for the frames in hand to be done.
 
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +46,8 @@ extern "C" {
 #include "FloorRatioReporter.h"
 #include "batch/BuiltInPresets.h"
 #include "batch/EncodingJob.h"
+#include "batch/JobParallelism.h"
+#include "batch/MediaEncode.h"
 #include "batch/media/TestPatternClip.h"
 
 namespace {
@@ -52,8 +64,12 @@ ozrin::media::OutputSettings BenchSettings() {
 }
 
 struct Fixture {
+  static constexpr double kFullFrameSeconds = 2;
+  static constexpr int kFullFrameRate = 25;
+
   fs::path folder;
   fs::path clip;
+  fs::path fullFrameClip;  // at the presets' own frame, for the cancel
 
   static Fixture& Get() {
     static Fixture fixture;
@@ -67,6 +83,10 @@ struct Fixture {
     folder = pattern;
     clip = folder / "clip.mov";
     ozrin::media::WriteTestPatternClip(clip, {.seconds = 2, .width = 480, .height = 270});
+    fullFrameClip = folder / "full-frame.mov";
+    ozrin::media::WriteTestPatternClip(
+        fullFrameClip,
+        {.seconds = kFullFrameSeconds, .width = 1920, .height = 1080, .framesPerSecond = kFullFrameRate});
   }
   ~Fixture() {
     std::error_code ignored;
@@ -301,6 +321,75 @@ void BM_DemoHostEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoHostEncode)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The video presets and the extensions of their files.
+struct VideoPreset {
+  const char* name;
+  const char* extension;
+};
+constexpr VideoPreset kVideoPresets[] = {{"H.264 1080p", ".mp4"}, {"HEVC-Master", ".mp4"}, {"ProRes 422 HQ", ".mov"}};
+
+ozrin::media::OutputSettings FullFrameSettings(const benchmark::State& state, int threads) {
+  const ozrin::BuiltInPreset* preset = ozrin::FindBuiltInPreset(kVideoPresets[state.range(0)].name);
+  if (preset == nullptr) throw std::runtime_error("no such preset");
+  ozrin::media::OutputSettings settings = preset->output;
+  settings.threads = threads;
+  return settings;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_Floor_OneFrameOnOneThread(benchmark::State& state) {
+  const Fixture& fixture = Fixture::Get();
+  const ozrin::media::OutputSettings settings = FullFrameSettings(state, 1);
+  const fs::path output = fixture.folder / (std::string("whole") + kVideoPresets[state.range(0)].extension);
+  const std::atomic<bool> notCancelled{false};
+  for (auto _ : state) {
+    const Clock::time_point started = Clock::now();
+    const ozrin::EncodeResult result =
+        ozrin::MediaEncode(settings, fixture.fullFrameClip, output, notCancelled, [](double, double) {});
+    state.SetIterationTime(SecondsSince(started) / (Fixture::kFullFrameSeconds * Fixture::kFullFrameRate));
+    if (result.status != ozrin::EncodeResult::Status::kDone) {
+      state.SkipWithError(result.error.c_str());
+      break;
+    }
+    fs::remove(output);
+  }
+  state.SetLabel(kVideoPresets[state.range(0)].name);
+}
+BENCHMARK(BM_Floor_OneFrameOnOneThread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void BM_CancelLatency(benchmark::State& state) {
+  const Fixture& fixture = Fixture::Get();
+  const ozrin::media::OutputSettings settings = FullFrameSettings(state, ozrin::EncoderThreadsPerJob(1));
+  const fs::path output = fixture.folder / (std::string("cancelled") + kVideoPresets[state.range(0)].extension);
+  for (auto _ : state) {
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> halfWay{false};
+    ozrin::EncodeResult result;
+    std::thread encode([&] {
+      result = ozrin::MediaEncode(settings, fixture.fullFrameClip, output, cancelRequested,
+                                  [&](double encoded, double total) {
+                                    if (encoded >= total / 2) halfWay = true;
+                                  });
+    });
+    while (!halfWay) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const Clock::time_point requested = Clock::now();
+    cancelRequested = true;
+    encode.join();
+    state.SetIterationTime(SecondsSince(requested));
+    if (result.status != ozrin::EncodeResult::Status::kCancelled) {
+      state.SkipWithError("the encode was not cancelled");
+      break;
+    }
+  }
+  state.SetLabel(kVideoPresets[state.range(0)].name);
+}
+BENCHMARK(BM_CancelLatency)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,7 +406,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data())) return 1;
   Fixture::Get();
   ozr::bench::FloorRatioReporter reporter(std::vector<ozr::bench::FloorRatioReporter::Pair>{
-      {"BM_DemoHostEncode/manual_time", "BM_Floor_PlainLibavTranscode/manual_time"}});
+      {"BM_DemoHostEncode/manual_time", "BM_Floor_PlainLibavTranscode/manual_time"},
+      {"BM_CancelLatency/0/iterations:5/manual_time", "BM_Floor_OneFrameOnOneThread/0/iterations:2/manual_time"},
+      {"BM_CancelLatency/1/iterations:5/manual_time", "BM_Floor_OneFrameOnOneThread/1/iterations:2/manual_time"},
+      {"BM_CancelLatency/2/iterations:5/manual_time", "BM_Floor_OneFrameOnOneThread/2/iterations:2/manual_time"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
