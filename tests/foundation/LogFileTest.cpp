@@ -2,11 +2,8 @@
 // lifetime and the byte layout of records, checked on the raw bytes of the files.
 
 #include <climits>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <locale>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -170,25 +167,6 @@ TEST_F(LogFileTest, DestinationsWithoutAFileBitWriteNothing) {
   EXPECT_EQ(ReadFileBytes(LogPath()), encodingLog + RecordBytes(u"kept")) << "unknown bits beside bit 1";
   EXPECT_EQ(ReadFileBytes(ErrorLogPath()), errorLog + RecordBytes(u"kept")) << "unknown bits beside bit 4";
 }
-
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* value = std::getenv("TZ")) saved_ = value;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_)
-      ::setenv("TZ", saved_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 TEST_F(LogFileTest, GivenRecordTimeIsStampedInLocalTime) {
   struct Case {

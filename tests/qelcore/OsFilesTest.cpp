@@ -336,10 +336,7 @@ TEST_F(OsFilesTest, LockExclusiveKeepsOtherProcessesOut) {
 }
 
 TEST(LocalTimeTest, ConvertsThroughTheTimeZoneInEffect) {
-  const char* const saved = std::getenv("TZ");
-  const std::string savedValue = saved ? saved : "";
-  ::setenv("TZ", "UTC-2", 1);
-  ::tzset();
+  const ozr::testing::ScopedTimeZone zone("UTC-2");
   std::tm local{};
   ASSERT_TRUE(ToLocalTime(86400 + 3600, local));
   EXPECT_EQ(local.tm_year, 70);
@@ -347,11 +344,6 @@ TEST(LocalTimeTest, ConvertsThroughTheTimeZoneInEffect) {
   EXPECT_EQ(local.tm_hour, 3);
   EXPECT_FALSE(ToLocalTime(0x7FFFFFFFFFFFFFFFLL, local)) << "a year beyond the calendar";
   EXPECT_GT(CurrentTime(), 1'600'000'000);
-  if (saved)
-    ::setenv("TZ", savedValue.c_str(), 1);
-  else
-    ::unsetenv("TZ");
-  ::tzset();
 }
 
 }  // namespace

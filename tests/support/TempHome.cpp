@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <system_error>
 
@@ -54,6 +55,20 @@ ScopedWorkingFolder::ScopedWorkingFolder(const std::filesystem::path& folder)
 ScopedWorkingFolder::~ScopedWorkingFolder() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  if (const char* value = std::getenv("TZ")) saved_ = value;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (saved_)
+    ::setenv("TZ", saved_->c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace ozr::testing

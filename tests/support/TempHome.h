@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ class ScopedWorkingFolder {
 
  private:
   std::filesystem::path previous_;
+};
+
+// Sets TZ to `zone` while it lives, then puts back the one before (or unsets
+// it), so a failing check cannot leave the zone behind for later tests.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
 };
 
 // Fixture base for tests that work with files: each test gets its own HOME.
