@@ -37,6 +37,7 @@ extern "C" {
 
 namespace {
 
+using ozr::testing::FolderEntries;
 using ozrin::JobReport;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -67,13 +68,6 @@ class BatchCancelTest : public ozr::testing::TempHomeTest {
   fs::path Sound(const fs::path& path) {
     ozrin::media::WriteTestPatternClip(path, {.seconds = 1, .width = 0});
     return path;
-  }
-
-  static std::vector<std::string> FileNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   // The user presses Cancel on the dialog in front, on the UI thread, once
@@ -135,7 +129,7 @@ TEST_F(BatchCancelTest, CancelStopsTheJobInProgressRemovesItsOutputAndReleasesIt
   EXPECT_EQ(outcome.jobs[1].output, (media_ / "live.m4a").string());
   EXPECT_GT(outcome.jobs[1].bytes, 0u);
   EXPECT_THAT(ended, ElementsAre(1u, 2u));
-  EXPECT_THAT(FileNames(media_), ElementsAre("first.m4a", "first.wav", "last.wav", "live.wav"));
+  EXPECT_THAT(FolderEntries(media_), ElementsAre("first.m4a", "first.wav", "last.wav", "live.wav"));
 
   // Released: the same job asks for its name again and gets it unnumbered.
   EXPECT_EQ(ozrin::Utf8(OZR::foundation::AppUtils::PathUtils::UniqueName::GenerateAutomaticFileName(
@@ -169,7 +163,7 @@ TEST_F(BatchCancelTest, CancelStopsEveryJobInProgressWhenSeveralRunAtOnce) {
   EXPECT_FALSE(outcome.completed);
   ASSERT_EQ(outcome.jobs.size(), 2u);
   for (const JobReport& job : outcome.jobs) EXPECT_EQ(job.outcome, JobReport::Outcome::kCancelled) << job.source;
-  EXPECT_THAT(FileNames(media_), ElementsAre("later.wav", "live-a.wav", "live-b.wav"));
+  EXPECT_THAT(FolderEntries(media_), ElementsAre("later.wav", "live-a.wav", "live-b.wav"));
   EXPECT_EQ(FrontWindow(), nullptr);
 }
 
@@ -210,7 +204,7 @@ TEST_F(BatchCancelTest, PresetWhoseEncoderIsMissingFailsEachJobNamingTheCodec) {
     EXPECT_EQ(job.outcome, JobReport::Outcome::kFailed);
     EXPECT_EQ(job.error, "the Nonesuch audio codec is missing: the media libraries have no encoder \"nonesuch\"");
   }
-  EXPECT_THAT(FileNames(media_), ElementsAre("a.wav", "b.wav"));
+  EXPECT_THAT(FolderEntries(media_), ElementsAre("a.wav", "b.wav"));
   EXPECT_THAT(ErrorLogText(), HasSubstr("Failed to encode \"" + (media_ / "b.wav").string() +
                                         "\" with the preset \"AAC Audio\": the Nonesuch audio codec is missing"));
 }
@@ -246,7 +240,7 @@ TEST_F(BatchCancelTest, JobsAtOnceGetOutputsOfTheirOwnAndARecordEach) {
   }
   std::sort(outputs.begin(), outputs.end());
   EXPECT_THAT(outputs, ElementsAre("take.m4a", "take_1.m4a", "take_2.m4a", "take_3.m4a"));
-  EXPECT_THAT(FileNames(media_ / "renders"), ElementsAre("take.m4a", "take_1.m4a", "take_2.m4a", "take_3.m4a"));
+  EXPECT_THAT(FolderEntries(media_ / "renders"), ElementsAre("take.m4a", "take_1.m4a", "take_2.m4a", "take_3.m4a"));
 
   const std::string log =
       ozr::testing::ReadFileBytes(ozrin::Utf8(OZR::foundation::LogFile::GetInstance()->GetLogFilePath()));

@@ -38,6 +38,7 @@ extern "C" {
 
 namespace {
 
+using ozr::testing::FolderEntries;
 using ozr::testing::ReadFileBytes;
 using ozr::testing::RunProgram;
 using ozr::testing::WriteFileBytes;
@@ -78,14 +79,6 @@ std::vector<std::string> RecordsWith(const std::vector<std::string>& records, co
   for (const std::string& record : records)
     if (record.find(text) != std::string::npos) found.push_back(record);
   return found;
-}
-
-// The names of the files in `folder` (hidden ones included), sorted.
-std::vector<std::string> FileNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Writes a Matroska file at `path` holding a video stream in a codec that the
@@ -155,8 +148,8 @@ TEST_F(BatchProgramTest, SourcesThatAreNotMediaFailTheirJobsAndTheBatchGoesOnAnd
 
   const auto first = RunProgram(kBatch, arguments);
   EXPECT_EQ(first.exitCode, 1);
-  EXPECT_THAT(FileNames(media_), ::testing::ElementsAre("b-roll.m4a", "b-roll.wav", "cut.wav", "interview.m4a",
-                                                        "interview.wav", "notes.txt"));
+  EXPECT_THAT(FolderEntries(media_), ::testing::ElementsAre("b-roll.m4a", "b-roll.wav", "cut.wav", "interview.m4a",
+                                                            "interview.wav", "notes.txt"));
   for (const char* output : {"interview.m4a", "b-roll.m4a"}) {
     SCOPED_TRACE(output);
     const auto probe = ozr::testing::ProbeMedia(media_ / output);
@@ -203,7 +196,7 @@ TEST_F(BatchProgramTest, SourcesThatAreNotMediaFailTheirJobsAndTheBatchGoesOnAnd
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_TRUE(fs::exists(media_ / "interview_1.m4a"));
   EXPECT_TRUE(fs::exists(media_ / "b-roll_1.m4a"));
-  EXPECT_THAT(FileNames(media_), SizeIs(8));
+  EXPECT_THAT(FolderEntries(media_), SizeIs(8));
 
   // Both runs' records, each batch parted from the next by two empty lines.
   const auto records = LogRecords(encodingLog);
@@ -223,7 +216,7 @@ TEST_F(BatchProgramTest, OutputFolderAndPresetNameForOneRunLeaveThePreferencesAs
   const auto run = RunProgram(kBatch, {"--preset", "aac audio", "--append-preset-name", "--output-folder", out.string(),
                                        (media_ / "b-roll.wav").string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_THAT(FileNames(out), ::testing::ElementsAre("b-roll_AAC Audio.m4a"));
+  EXPECT_THAT(FolderEntries(out), ::testing::ElementsAre("b-roll_AAC Audio.m4a"));
   EXPECT_THAT(run.out, HasSubstr("Presets used: AAC Audio\n"));
   // Nothing of the run's own switch was saved: the preferences file was never written.
   EXPECT_FALSE(fs::exists(home() / "Documents" / "Velmora" / "Ozrin" / "11.0" / "OZRPrefs.xml"));
@@ -231,7 +224,7 @@ TEST_F(BatchProgramTest, OutputFolderAndPresetNameForOneRunLeaveThePreferencesAs
   const auto plain =
       RunProgram(kBatch, {"--preset=AAC Audio", "--output-folder=" + out.string(), (media_ / "b-roll.wav").string()});
   EXPECT_EQ(plain.exitCode, 0) << plain.err;
-  EXPECT_THAT(FileNames(out), ::testing::ElementsAre("b-roll.m4a", "b-roll_AAC Audio.m4a"));
+  EXPECT_THAT(FolderEntries(out), ::testing::ElementsAre("b-roll.m4a", "b-roll_AAC Audio.m4a"));
 }
 
 // The program's codec installer answers from the linked media libraries: the
@@ -252,8 +245,8 @@ TEST_F(BatchProgramTest, WithoutSourcesEncodesFreshSampleClipsWithTheDefaultPres
   std::smatch match;
   ASSERT_TRUE(std::regex_search(run.out, match, std::regex("encoding 3 samples made in ([^\n]*)"))) << run.out;
   const fs::path samples = match[1].str();
-  EXPECT_THAT(FileNames(samples), ::testing::ElementsAre("b-roll.mov", "b-roll.mp4", "interview.mov", "interview.mp4",
-                                                         "voice-over.mp4", "voice-over.wav"));
+  EXPECT_THAT(FolderEntries(samples), ::testing::ElementsAre("b-roll.mov", "b-roll.mp4", "interview.mov",
+                                                             "interview.mp4", "voice-over.mp4", "voice-over.wav"));
   const struct {
     const char* output;
     double seconds;
@@ -291,7 +284,7 @@ TEST_F(BatchProgramTest, OutputNamesKeepTheBytesOfASourceNameThatIsNotUtf8) {
     const auto result = RunProgram(kBatch, {(media_ / (title + ".wav")).string(), "--append-preset-name"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
   }
-  EXPECT_THAT(FileNames(media_),
+  EXPECT_THAT(FolderEntries(media_),
               ::testing::UnorderedElementsAre("b-roll.wav", "interview.wav", title + ".wav", title + "_H.264 1080p.mp4",
                                               title + "_H.264 1080p_1.mp4"));
 }
@@ -418,7 +411,7 @@ TEST_F(BatchProgramTest, TwoRunsAtOnceThatChooseTheSameOutputNeverShareIt) {
   EXPECT_EQ(endA->exitCode, 1);
   EXPECT_THAT(endA->err, HasSubstr("[1/1] " + sourceA.string() + ": cannot write " + (out / "clip.m4a").string() +
                                    ": a file already exists there"));
-  EXPECT_THAT(FileNames(out), ::testing::ElementsAre("clip.m4a"));
+  EXPECT_THAT(FolderEntries(out), ::testing::ElementsAre("clip.m4a"));
 
   WriteFileBytes(out / ".clip_1.m4a.partial", "left by a run that was killed");
   const auto later = RunProgram(kBatch, {"--preset", "AAC Audio", "--output-folder", out.string(), sourceB.string()});
@@ -449,7 +442,7 @@ TEST_F(BatchProgramTest, ASignalCancelsTheBatchAndLeavesNoPartialOutput) {
     ASSERT_TRUE(result);
 
     EXPECT_EQ(result->exitCode, exitCode) << result->err;
-    EXPECT_THAT(FileNames(media), ::testing::ElementsAre("b-roll.mp4", "b-roll.wav", "interview.wav", "live.wav"));
+    EXPECT_THAT(FolderEntries(media), ::testing::ElementsAre("b-roll.mp4", "b-roll.wav", "interview.wav", "live.wav"));
     EXPECT_THAT(result->err, HasSubstr("[2/3] " + live.string() + ": cancelled; no output was kept"));
     EXPECT_THAT(result->out, HasSubstr("Cancelled: 1 file encoded, 0 failed, of 3 jobs"));
     const auto cancelled = RecordsWith(LogRecords(PrintedValue(result->out, "Error log:")), "Cancelled encoding ");
@@ -484,7 +477,7 @@ TEST_F(BatchProgramTest, APartialFileLeftByAKilledRunIsRemovedByTheNextEncodeOfI
   const auto next = RunProgram(
       kBatch, {"--preset", "AAC Audio", "--output-folder", out.string(), (media_ / "again" / "clip.wav").string()});
   EXPECT_EQ(next.exitCode, 0) << next.err;
-  EXPECT_THAT(FileNames(out), ::testing::ElementsAre("clip.m4a"));
+  EXPECT_THAT(FolderEntries(out), ::testing::ElementsAre("clip.m4a"));
 }
 
 // With standard input not a terminal but standard error one, the dialog is

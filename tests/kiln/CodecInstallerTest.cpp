@@ -1,9 +1,9 @@
 #include <Dropkit/CodecInstaller.h>
 #include <Dropkit/MarkerFileCodecInstaller.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -53,10 +53,7 @@ TEST_F(MarkerFileCodecInstallerTest, InstalledStateSurvivesAFreshInstaller) {
   EXPECT_TRUE(restarted.CheckInstallFiles(InstallableCodecID::kHEVCVideo));
   EXPECT_EQ(ozr::testing::ReadFileBytes(CodecFolder() / "2.installed"), "codec=2\nname=HEVC video\n");
   // Nothing but the two markers is left in the folder (no temporary files).
-  std::vector<std::filesystem::path> names;
-  for (const auto& entry : std::filesystem::directory_iterator(CodecFolder())) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::filesystem::path>{"1.installed", "2.installed"}));
+  EXPECT_EQ(ozr::testing::FolderEntries(CodecFolder()), (std::vector<std::string>{"1.installed", "2.installed"}));
 }
 
 TEST_F(MarkerFileCodecInstallerTest, MarkerOfAnotherCodecIsRepairedOnInstall) {

@@ -26,9 +26,9 @@ namespace qelcore::filesupport {
 namespace {
 
 namespace fs = std::filesystem;
+using ozr::testing::FolderEntries;
 using ozr::testing::ReadFileBytes;
 using ozr::testing::WriteFileBytes;
-using testing::FolderEntries;
 using testing::PathText;
 using testing::RunningAsRoot;
 

@@ -16,7 +16,7 @@ namespace qelcore::filesupport {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FolderEntries;
+using ozr::testing::FolderEntries;
 using ::testing::HasSubstr;
 using testing::PathText;
 using testing::RunningAsRoot;

@@ -16,7 +16,7 @@ namespace qelcore::filesupport {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FolderEntries;
+using ozr::testing::FolderEntries;
 using testing::PathText;
 
 class FolderPlacementTest : public ozr::testing::TempHomeTest {

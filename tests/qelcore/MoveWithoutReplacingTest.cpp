@@ -17,9 +17,9 @@ namespace qelcore::filesupport {
 namespace {
 
 namespace fs = std::filesystem;
+using ozr::testing::FolderEntries;
 using ozr::testing::ReadFileBytes;
 using ozr::testing::WriteFileBytes;
-using testing::FolderEntries;
 using testing::PathText;
 
 class MoveWithoutReplacingTest : public ozr::testing::TempHomeTest {};

@@ -40,12 +40,6 @@ class PropListXMLTest : public ozr::testing::TempHomeTest {
     LoadPropList(FileOf("list.xml").FullPath(), loaded, 0);
     return loaded;
   }
-
-  std::vector<std::string> FolderEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(home())) names.push_back(entry.path().filename());
-    return names;
-  }
 };
 
 // A document around the given content of the top-level prop.list.
@@ -485,7 +479,7 @@ TEST_F(PropListXMLTest, AFailedSaveLeavesTheOldFileWholeAndNoTemporary) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
 
   EXPECT_EQ(ozr::testing::ReadFileBytes(PathOf("prefs.xml")), oldBytes);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prefs.xml"});
+  EXPECT_EQ(ozr::testing::FolderEntries(home()), std::vector<std::string>{"prefs.xml"});
   EXPECT_THROW(SavePropList(FileOf("no-such-folder/prefs.xml"), old), filesupport::file_exception);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ozr::testing {
 
@@ -15,5 +16,9 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 
 // The UTF-16LE bytes of a UTF-16 text, as a file of that encoding holds them.
 std::string Utf16LeBytes(std::u16string_view text);
+
+// The names of the entries in a folder (hidden ones included), sorted; throws
+// std::filesystem::filesystem_error when it cannot be listed.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 }  // namespace ozr::testing
