@@ -1,6 +1,5 @@
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -172,22 +171,15 @@ TEST_F(AppendPresetNameTest, TheSuffixedPathIsNumberedWhenItIsTaken) {
        "media/clip_HD_2.mp4"},
       {"without numbering nothing is checked", {"media/clip_HD.mp4"}, {}, {}, false, "media/clip_HD.mp4"},
   };
-  const fs::path media = home() / "media";
-  const auto Home = [this](const std::string& relative) { return ToUString(home() / relative); };
   const auto preset = Kiln::SimplePreset::Create({.name = u"HD"});
   SetPreference(kAppendPresetNameToFilename, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    fs::remove_all(media);
-    fs::create_directories(media);
-    std::ofstream(media / "clip.mov").put('x');
-    for (const std::string& entry : c.onDisk) std::ofstream(home() / entry).put('x');
+    fs::remove_all(Media());
+    MakeEntry(Media() / "clip.mov");
+    for (const std::string& entry : c.onDisk) MakeEntry(home() / entry);
     UniqueName::ClearNamesSet();
-    for (const std::string& entry : c.claimed) {
-      UString capitals = Home(entry);
-      for (char16_t& unit : capitals) unit = unit >= u'a' && unit <= u'z' ? unit - u'a' + u'A' : unit;
-      UniqueName::AddName(capitals);
-    }
+    for (const std::string& entry : c.claimed) UniqueName::AddName(UpperCaseASCII(Home(entry)));
     SetPreference(kIncrementOutputFilePath, c.increment);
 
     UString output = UniqueName::GenerateAutomaticFileName(Home("media/clip.mov"), u"mp4", c.companionExtensions,
@@ -198,7 +190,6 @@ TEST_F(AppendPresetNameTest, TheSuffixedPathIsNumberedWhenItIsTaken) {
     EXPECT_EQ(output, Home(c.expected));
     EXPECT_EQ(preset->OutstandingReferenceCount(), 1u);
   }
-  UniqueName::ClearNamesSet();
 }
 
 TEST_F(AppendPresetNameTest, BasePathDropsTheExtensionAndTheLastSuffix) {

@@ -1,9 +1,6 @@
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,23 +20,6 @@ using OZR::foundation::kOutputFilePath;
 using OZR::foundation::kUseOutputFilePath;
 using OZR::foundation::AppUtils::PathUtils::UniqueName;
 using qelcore::UString;
-using qelcore::utility::UTF8ToUTF16;
-
-// Makes an empty file, or a folder for a path ending in "/", with every
-// missing folder above it.
-void MakeEntry(const fs::path& path) {
-  if (path.filename().empty()) {
-    fs::create_directories(path);
-    return;
-  }
-  fs::create_directories(path.parent_path());
-  std::ofstream(path).put('x');
-}
-
-std::string UpperCaseASCII(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
 
 // Output naming over real files: the source folder "media" under HOME holds
 // the source "clip.mov"; paths in the tables are relative to HOME.
@@ -51,22 +31,10 @@ class UniqueNameTest : public ozr::testing::NamingTest {
     // process does not depend on what an earlier test saved.
     SetPreference(kUseOutputFilePath, false);
     SetPreference(kIncrementOutputFilePath, true);
-    UniqueName::ClearNamesSet();
     MakeEntry(Media() / "clip.mov");
   }
-  void TearDown() override {
-    UniqueName::ClearNamesSet();
-    NamingTest::TearDown();
-  }
 
-  fs::path Media() const { return home() / "media"; }
   UString Source() const { return ToUString(Media() / "clip.mov"); }
-  UString Home(const std::string& relative) const { return ToUString(home() / relative); }
-  std::vector<UString> Home(const std::vector<std::string>& relatives) const {
-    std::vector<UString> paths;
-    for (const std::string& relative : relatives) paths.push_back(Home(relative));
-    return paths;
-  }
 
   // Output for the source with nothing but the extension given.
   static UString Generate(const UString& source, const UString& extension) {
@@ -76,7 +44,7 @@ class UniqueNameTest : public ozr::testing::NamingTest {
 
 TEST_F(UniqueNameTest, WorkedExampleSkipsTheFileOnDiskAndTheNameClaimedInCapitals) {
   MakeEntry(Media() / "clip.mp4");
-  UniqueName::AddName(UTF8ToUTF16(UpperCaseASCII((Media() / "clip_1.mp4").string())));
+  UniqueName::AddName(UpperCaseASCII(ToUString(Media() / "clip_1.mp4")));
 
   EXPECT_EQ(Generate(Source(), u"mp4"), ToUString(Media() / "clip_2.mp4"));
 }
