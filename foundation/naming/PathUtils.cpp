@@ -8,13 +8,13 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <TRN/PathUtils.h>
 #include <ozr/foundation/OZRPreferenceKeys.h>
 #include <qelcore/filesupport/Dir.h>
 #include <qelcore/filesupport/File.h>
-#include <qelcore/filesupport/NativePath.h>
 #include <qelcore/os/Files.h>
 #include <qelcore/utility/FileUtils.h>
 #include <qelcore/utility/StringUtils.h>
@@ -105,13 +105,6 @@ class NumberedText {
   std::size_t stemLength_ = 0;
 };
 
-// The file system's name of `text`; nothing when `text` names no entry (it
-// holds a NUL, or text that has no form in names).
-std::optional<qelcore::UTF8String> NativeName(std::u16string_view text) {
-  if (text.find(u'\0') != std::u16string_view::npos) return std::nullopt;
-  return qelcore::filesupport::NativeBytesOfPath(text);
-}
-
 // The numbered forms of one path ("<folder>/<name>_<N><extension>"): as text,
 // as the name the file system knows (made once; the digits are the same bytes
 // there), and as the lower-case key the claimed names are compared by.
@@ -121,8 +114,11 @@ class NumberedPath {
     const UString extension = TRNPath::GetExtensionPart(path);
     UString stem = TRNPath::GetFullDirectoryPart(path) + TRNPath::GetFilePart(path);
     stem += kNumberMark;
-    std::optional<qelcore::UTF8String> nativeStem = NativeName(stem);
-    std::optional<qelcore::UTF8String> nativeExtension = NativeName(extension);
+    // Without a name in the file system's bytes (a NUL, or text with no form
+    // in names) the numbered paths name no entry.
+    std::error_code ignored;
+    std::optional<qelcore::UTF8String> nativeStem = qelcore::os::NativeName(stem, ignored);
+    std::optional<qelcore::UTF8String> nativeExtension = qelcore::os::NativeName(extension, ignored);
     if (nativeStem && nativeExtension) native_.emplace(std::move(*nativeStem), std::move(*nativeExtension));
     // A digit lower-cases to itself and ends no word, so an ASCII path's key
     // is the ASCII key of its stem and extension with the number between.
