@@ -22,6 +22,7 @@
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
 #include <qelcore/threads/MainThread.h>
 #include <qelui/controls/UI_Button.h>
+#include <qelui/controls/UI_TextButton.h>
 #include <qelui/gtk/GtkPresenter.h>
 #include <qelui/ui/Theme.h>
 #include <qelui/ui/UI_Dialog.h>
@@ -237,6 +238,37 @@ TEST_F(DialogWindowTest, WithAParentWindowTheDialogIsItsDialog) {
       0.0005f, 4ms, parent.get()));
   EXPECT_EQ(owner, std::stoul(parentWindow));
   presenter_->Hide(*parent);
+}
+
+// A click lands on the button drawn under it, whatever the window's own bounds.
+TEST_F(DialogWindowTest, AClickReachesTheButtonDrawnUnderItWhenTheWindowsBoundsAreOffset) {
+  boost::intrusive_ptr<qelui::ui::UI_Dialog> dialog(
+      new qelui::ui::UI_Dialog(nullptr, nullptr, u"Offset window", false, false, qelui::ui::Size{200, 100}));
+  dialog->SetBounds(qelui::ui::Rect{100, 50, 200, 100});
+  boost::intrusive_ptr<qelui::controls::UI_TextButton> button(new qelui::controls::UI_TextButton);
+  button->SetText(u"Press");
+  button->SetBounds(qelui::ui::Rect{20, 20, 80, 30});
+  std::atomic<int> clicks{0};
+  button->SetClickHandler([&] { ++clicks; });
+  dialog->AddChild(button);
+  presenter_->Show(*dialog);
+  std::thread user([&] {
+    const std::string id = ShellOutput("xdotool search --sync --name '^Offset window$'");
+    const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
+    ASSERT_NE(window, 0u);
+    int x = 0, y = 0;
+    ASSERT_TRUE(Eventually([&] {
+      WindowPicture picture(Display(), window);
+      return picture.Taken() && picture.CentreOf(ThemeColor(qelui::ui::kColorButtonFace), 20, x, y);
+    })) << "no button in the window";
+    ShellOutput("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                std::to_string(y) + " click 1");
+  });
+  // The main loop serves the window until the click, at most kPatience.
+  loop_->RunUntil([&] { return clicks > 0; }, static_cast<int>(std::chrono::milliseconds(kPatience).count()));
+  user.join();
+  EXPECT_EQ(clicks, 1);
+  presenter_->Hide(*dialog);
 }
 
 }  // namespace

@@ -237,18 +237,23 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     return G_SOURCE_REMOVE;
   }
 
+  // The button under the pixel (x, y) of the window's area. The window's
+  // corner lies at the area's, as it is painted.
+  static controls::UI_Button* ButtonUnder(const Shown& shown, double x, double y) {
+    const ui::Rect& bounds = shown.window->GetBounds();
+    return ButtonAt(*shown.window, -bounds.left, -bounds.top, static_cast<float>(x / kPixelsPerUnit),
+                    static_cast<float>(y / kPixelsPerUnit));
+  }
+
   static void OnPressed(GtkGestureClick*, int, double x, double y, gpointer data) {
     auto* shown = static_cast<Shown*>(data);
-    shown->pressed =
-        ButtonAt(*shown->window, 0, 0, static_cast<float>(x / kPixelsPerUnit), static_cast<float>(y / kPixelsPerUnit));
+    shown->pressed = ButtonUnder(*shown, x, y);
   }
 
   static void OnReleased(GtkGestureClick*, int, double x, double y, gpointer data) {
     auto* shown = static_cast<Shown*>(data);
     controls::UI_Button* pressed = std::exchange(shown->pressed, nullptr);
-    if (!pressed || pressed != ButtonAt(*shown->window, 0, 0, static_cast<float>(x / kPixelsPerUnit),
-                                        static_cast<float>(y / kPixelsPerUnit)))
-      return;
+    if (!pressed || pressed != ButtonUnder(*shown, x, y)) return;
     // The button is held by the task, so it outlives a tree changed meanwhile.
     shown->core->Post(
         [window = shown->window, button = boost::intrusive_ptr<controls::UI_Button>(pressed)](Core& core) {
