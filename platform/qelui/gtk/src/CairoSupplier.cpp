@@ -26,8 +26,7 @@ scribe::TextExtent CairoSupplier::MeasureText(std::u16string_view text) const {
   // The default font map is the calling thread's own.
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   PangoLayout* layout = pango_layout_new(context);
-  PangoFontDescription* font = pango_font_description_from_string(fontFamily_.c_str());
-  pango_font_description_set_absolute_size(font, fontPixels_ * PANGO_SCALE);
+  PangoFontDescription* font = text_layout::FontOf(*this);
   text_layout::Prepare(layout, font, text);
   const scribe::TextExtent extent = text_layout::Extent(layout);
   pango_font_description_free(font);

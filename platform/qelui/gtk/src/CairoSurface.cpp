@@ -3,18 +3,11 @@
 #include <pango/pangocairo.h>
 
 #include <qelcore/Error.h>
-#include <qelui/gtk/CairoSupplier.h>
 
 #include "TextLayout.h"
 
 namespace qelui::gtk {
 namespace {
-
-PangoFontDescription* FontOf(const CairoSupplier& supplier) {
-  PangoFontDescription* font = pango_font_description_from_string(supplier.FontFamily().c_str());
-  pango_font_description_set_absolute_size(font, supplier.FontPixels() * PANGO_SCALE);
-  return font;
-}
 
 void SetColor(cairo_t* context, const scribe::ColorRGBA& color) {
   cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
@@ -35,11 +28,11 @@ CairoSurface::CairoSurface(const CairoSupplier& supplier, int width, int height,
     cairo_set_source_rgb(context_, 0, 0, 0);
     cairo_paint(context_);
   }
-  font_ = FontOf(supplier);
+  font_ = text_layout::FontOf(supplier);
 }
 
 CairoSurface::CairoSurface(const CairoSupplier& supplier, cairo_t* context, int width, int height)
-    : width_(width), height_(height), context_(context), font_(FontOf(supplier)) {
+    : width_(width), height_(height), context_(context), font_(text_layout::FontOf(supplier)) {
   cairo_save(context_);
   cairo_rectangle(context_, 0, 0, width, height);
   cairo_clip(context_);

@@ -1,8 +1,15 @@
 #include "TextLayout.h"
 
 #include <qelcore/utility/Unicode.h>
+#include <qelui/gtk/CairoSupplier.h>
 
 namespace qelui::gtk::text_layout {
+
+PangoFontDescription* FontOf(const CairoSupplier& supplier) {
+  PangoFontDescription* font = pango_font_description_from_string(supplier.FontFamily().c_str());
+  pango_font_description_set_absolute_size(font, supplier.FontPixels() * PANGO_SCALE);
+  return font;
+}
 
 void Prepare(PangoLayout* layout, const PangoFontDescription* font, std::u16string_view text) {
   cairo_font_options_t* options = cairo_font_options_create();

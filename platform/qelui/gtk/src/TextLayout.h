@@ -6,7 +6,15 @@
 
 #include <qelui/scribe/Geometry.h>
 
+namespace qelui::gtk {
+class CairoSupplier;
+}
+
 namespace qelui::gtk::text_layout {
+
+// The supplier's font, for measuring and drawing alike; the caller frees it
+// (pango_font_description_free).
+PangoFontDescription* FontOf(const CairoSupplier& supplier);
 
 // Sets the one-line text of layout in font. Metrics are not hinted, so a text
 // measures the same on an image, in a window and where it was measured.
