@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -136,10 +135,9 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
   void Invalidate(const ui::OS_Window& window) noexcept {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      const auto found = std::find_if(shown_.begin(), shown_.end(),
-                                      [&](const std::unique_ptr<Shown>& entry) { return entry->window == &window; });
-      if (found == shown_.end() || (*found)->paintPending) return;
-      (*found)->paintPending = true;
+      Shown* shown = FindLocked(&window);
+      if (!shown || shown->paintPending) return;
+      shown->paintPending = true;
     }
     Post([window = &window](Core& core) { core.SchedulePaint(window); });
   }
@@ -147,12 +145,17 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
   std::uint64_t Frames() const { return frames_.load(std::memory_order_relaxed); }
 
  private:
-  // Main thread: the entry of window, null when it is not shown.
-  Shown* Find(const ui::OS_Window* window) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  // The entry of window, null when it is not shown; the caller holds mutex_.
+  Shown* FindLocked(const ui::OS_Window* window) {
     for (const auto& entry : shown_)
       if (entry->window == window) return entry.get();
     return nullptr;
+  }
+
+  // Main thread: the entry of window, null when it is not shown.
+  Shown* Find(const ui::OS_Window* window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return FindLocked(window);
   }
 
   // Main thread: a paint at the next frame slot.
