@@ -3,9 +3,7 @@
 
 #include <cairo.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,14 +20,16 @@
 #include <qelui/scribe/Scribe.h>
 #include <qelui/ui/Theme.h>
 
+#include "PixelColor.h"
 #include "ScriptedOperation.h"
 
 namespace {
 
 using OZR::foundation::OZRBatchProgressDialog;
+using ozr::testing::Color;
+using ozr::testing::ThemeColor;
 using qelui::gtk::CairoSupplier;
 using qelui::gtk::CairoSurface;
-using qelui::scribe::ColorRGBA;
 using qelui::scribe::Rect;
 
 // The boxes of the dialog's layout, in pixels at one pixel a unit.
@@ -39,25 +39,12 @@ constexpr Rect kButtonBox{206, 84, 80, 19};
 constexpr int kWidth = 494;
 constexpr int kHeight = 117;
 
-struct Pixel {
-  int red, green, blue;
-};
-
-Pixel ToPixel(const ColorRGBA& color) {
-  return {static_cast<int>(std::lround(color.red * 255)), static_cast<int>(std::lround(color.green * 255)),
-          static_cast<int>(std::lround(color.blue * 255))};
-}
-
-bool Near(Pixel a, Pixel b) {
-  return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 && std::abs(a.blue - b.blue) <= 2;
-}
-
 // Read access to an opaque ARGB image.
 class Image {
  public:
   explicit Image(cairo_surface_t* surface)
       : data_(cairo_image_surface_get_data(surface)), stride_(cairo_image_surface_get_stride(surface)) {}
-  Pixel At(int x, int y) const {
+  Color At(int x, int y) const {
     const auto argb = *reinterpret_cast<const std::uint32_t*>(data_ + y * stride_ + x * 4);
     return {static_cast<int>(argb >> 16 & 0xFF), static_cast<int>(argb >> 8 & 0xFF), static_cast<int>(argb & 0xFF)};
   }
@@ -69,11 +56,11 @@ class Image {
 
 // The smallest rectangle holding every pixel of area that is not `plain`;
 // empty (width 0) when there is none.
-Rect InkWithin(const Image& image, const Rect& area, Pixel plain) {
+Rect InkWithin(const Image& image, const Rect& area, Color plain) {
   int left = kWidth, top = kHeight, right = -1, bottom = -1;
   for (int y = static_cast<int>(area.top); y < static_cast<int>(area.Bottom()); ++y) {
     for (int x = static_cast<int>(area.left); x < static_cast<int>(area.Right()); ++x) {
-      if (Near(image.At(x, y), plain)) continue;
+      if (image.At(x, y).Near(plain)) continue;
       left = std::min(left, x);
       right = std::max(right, x);
       top = std::min(top, y);
@@ -108,10 +95,6 @@ class DialogPaintTest : public ::testing::Test {
     return surface;
   }
 
-  Pixel Theme(qelui::ui::ColorID id) const {
-    return ToPixel(qelui::ui::Theme::GetTheme(qelui::ui::GetDefaultThemeName(), false)->GetColor(id));
-  }
-
   CairoSupplier supplier_;
   boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> loop_;
   boost::intrusive_ptr<OZRBatchProgressDialog> dialog_;
@@ -120,7 +103,7 @@ class DialogPaintTest : public ::testing::Test {
 };
 
 TEST_F(DialogPaintTest, TheBarFillsAsFarAsTheProgress) {
-  const Pixel fill = Theme(qelui::ui::kColorProgressFill);
+  const Color fill = ThemeColor(qelui::ui::kColorProgressFill);
   // The track lies one pixel inside the bar's border.
   const float track = kBarBox.width - 2;
   const int row = static_cast<int>(kBarBox.top + kBarBox.height / 2);
@@ -131,10 +114,10 @@ TEST_F(DialogPaintTest, TheBarFillsAsFarAsTheProgress) {
     const Image image(surface->Image());
     int filled = 0;
     for (int x = static_cast<int>(kBarBox.left); x < static_cast<int>(kBarBox.Right()); ++x)
-      if (Near(image.At(x, row), fill)) ++filled;
+      if (image.At(x, row).Near(fill)) ++filled;
     EXPECT_NEAR(filled, track * fraction, 1.5);
     // Nothing of the bar leaves its box.
-    const Rect ink = InkWithin(image, Rect{0, 45, kWidth, 35}, Theme(qelui::ui::kColorWindowBackground));
+    const Rect ink = InkWithin(image, Rect{0, 45, kWidth, 35}, ThemeColor(qelui::ui::kColorWindowBackground));
     EXPECT_TRUE(Contains(kBarBox, ink));
   }
 }
@@ -142,7 +125,7 @@ TEST_F(DialogPaintTest, TheBarFillsAsFarAsTheProgress) {
 TEST_F(DialogPaintTest, TheDescriptionAndTheButtonDrawInsideTheirBoxes) {
   const auto surface = Paint();
   const Image image(surface->Image());
-  const Pixel background = Theme(qelui::ui::kColorWindowBackground);
+  const Color background = ThemeColor(qelui::ui::kColorWindowBackground);
 
   const Rect description = InkWithin(image, Rect{0, 0, kWidth, kBarBox.top}, background);
   ASSERT_GT(description.width, 40);  // "Encoding clip.mov" is there
@@ -154,7 +137,7 @@ TEST_F(DialogPaintTest, TheDescriptionAndTheButtonDrawInsideTheirBoxes) {
   EXPECT_EQ(button, kButtonBox);
   // The label: ink on the button's face, inside the border and the indent.
   const Rect face{kButtonBox.left + 1, kButtonBox.top + 1, kButtonBox.width - 2, kButtonBox.height - 2};
-  const Rect label = InkWithin(image, face, Theme(qelui::ui::kColorButtonFace));
+  const Rect label = InkWithin(image, face, ThemeColor(qelui::ui::kColorButtonFace));
   ASSERT_GT(label.width, 20);  // "Cancel"
   EXPECT_TRUE(Contains(Rect{face.left + 2, face.top, face.width - 4, face.height}, label));
   // Centred across, within a pixel or so.
@@ -168,7 +151,7 @@ TEST_F(DialogPaintTest, ALongDescriptionEndsInAnEllipsisInsideItsBox) {
   text_->SetValue(longText);
   const auto surface = Paint();
   const Image image(surface->Image());
-  const Pixel background = Theme(qelui::ui::kColorWindowBackground);
+  const Color background = ThemeColor(qelui::ui::kColorWindowBackground);
   const Rect ink = InkWithin(image, Rect{0, 0, kWidth, kBarBox.top}, background);
   EXPECT_TRUE(Contains(kTextBox, ink));
   EXPECT_GT(ink.Right(), kTextBox.Right() - 30);  // it fills the box up to the ellipsis
@@ -185,7 +168,7 @@ TEST_F(DialogPaintTest, ALongDescriptionEndsInAnEllipsisInsideItsBox) {
   int differing = 0;
   for (int y = 0; y < static_cast<int>(kBarBox.top); ++y)
     for (int x = 0; x < kWidth; ++x)
-      if (!Near(image.At(x, y), sameImage.At(x, y))) ++differing;
+      if (!image.At(x, y).Near(sameImage.At(x, y))) ++differing;
   EXPECT_EQ(differing, 0);
 }
 

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,14 +54,9 @@ bool Eventually(const std::function<bool()>& condition) {
 
 using ozr::testing::Color;
 using ozr::testing::SendCloseRequest;
+using ozr::testing::ThemeColor;
 using ozr::testing::TransientFor;
 using ozr::testing::WindowPicture;
-
-Color ThemeColor(qelui::ui::ColorID id) {
-  const auto& color = qelui::ui::Theme::GetTheme(qelui::ui::GetDefaultThemeName(), false)->GetColor(id);
-  return {static_cast<int>(std::lround(color.red * 255)), static_cast<int>(std::lround(color.green * 255)),
-          static_cast<int>(std::lround(color.blue * 255))};
-}
 
 class DialogWindowTest : public ozr::testing::SharedXvfbServerTest<> {
  protected:

@@ -1,19 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace ozr::testing {
+#include "PixelColor.h"
 
-struct Color {
-  int red, green, blue;
-  bool Near(const Color& other) const {
-    return std::abs(red - other.red) <= 2 && std::abs(green - other.green) <= 2 && std::abs(blue - other.blue) <= 2;
-  }
-};
+namespace ozr::testing {
 
 // A picture of one X window as the X server shows it, taken through a
 // connection of the test's own (so from any thread). Not taken when the
