@@ -49,6 +49,7 @@ extern "C" {
 #include "batch/JobParallelism.h"
 #include "batch/MediaEncode.h"
 #include "batch/media/TestPatternClip.h"
+#include "host/HostText.h"
 
 namespace {
 
@@ -321,19 +322,24 @@ void BM_DemoHostEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoHostEncode)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The video presets and the extensions of their files.
-struct VideoPreset {
-  const char* name;
-  const char* extension;
-};
-constexpr VideoPreset kVideoPresets[] = {{"H.264 1080p", ".mp4"}, {"HEVC-Master", ".mp4"}, {"ProRes 422 HQ", ".mov"}};
+// The video presets, by the benchmark's argument.
+constexpr const char* kVideoPresets[] = {"H.264 1080p", "HEVC-Master", "ProRes 422 HQ"};
+
+const ozrin::BuiltInPreset& VideoPreset(const benchmark::State& state) {
+  const ozrin::BuiltInPreset* preset = ozrin::FindBuiltInPreset(kVideoPresets[state.range(0)]);
+  if (preset == nullptr) throw std::runtime_error("no such preset");
+  return *preset;
+}
 
 ozrin::media::OutputSettings FullFrameSettings(const benchmark::State& state, int threads) {
-  const ozrin::BuiltInPreset* preset = ozrin::FindBuiltInPreset(kVideoPresets[state.range(0)].name);
-  if (preset == nullptr) throw std::runtime_error("no such preset");
-  ozrin::media::OutputSettings settings = preset->output;
+  ozrin::media::OutputSettings settings = VideoPreset(state).output;
   settings.threads = threads;
   return settings;
+}
+
+// A file in the fixture's folder, with the extension of the preset's files.
+fs::path PresetOutput(const benchmark::State& state, const std::string& stem) {
+  return Fixture::Get().folder / (stem + "." + ozrin::Utf8(VideoPreset(state).extension));
 }
 
 using Clock = std::chrono::steady_clock;
@@ -345,7 +351,7 @@ double SecondsSince(Clock::time_point start) {
 void BM_Floor_OneFrameOnOneThread(benchmark::State& state) {
   const Fixture& fixture = Fixture::Get();
   const ozrin::media::OutputSettings settings = FullFrameSettings(state, 1);
-  const fs::path output = fixture.folder / (std::string("whole") + kVideoPresets[state.range(0)].extension);
+  const fs::path output = PresetOutput(state, "whole");
   const std::atomic<bool> notCancelled{false};
   for (auto _ : state) {
     const Clock::time_point started = Clock::now();
@@ -358,35 +364,38 @@ void BM_Floor_OneFrameOnOneThread(benchmark::State& state) {
     }
     fs::remove(output);
   }
-  state.SetLabel(kVideoPresets[state.range(0)].name);
+  state.SetLabel(kVideoPresets[state.range(0)]);
 }
 BENCHMARK(BM_Floor_OneFrameOnOneThread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 void BM_CancelLatency(benchmark::State& state) {
   const Fixture& fixture = Fixture::Get();
   const ozrin::media::OutputSettings settings = FullFrameSettings(state, ozrin::EncoderThreadsPerJob(1));
-  const fs::path output = fixture.folder / (std::string("cancelled") + kVideoPresets[state.range(0)].extension);
+  const fs::path output = PresetOutput(state, "cancelled");
   for (auto _ : state) {
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> halfWay{false};
+    std::atomic<bool> ended{false};  // an encode that fails early never gets half-way
     ozrin::EncodeResult result;
     std::thread encode([&] {
       result = ozrin::MediaEncode(settings, fixture.fullFrameClip, output, cancelRequested,
                                   [&](double encoded, double total) {
                                     if (encoded >= total / 2) halfWay = true;
                                   });
+      ended = true;
     });
-    while (!halfWay) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (!halfWay && !ended) std::this_thread::sleep_for(std::chrono::microseconds(200));
     const Clock::time_point requested = Clock::now();
     cancelRequested = true;
     encode.join();
     state.SetIterationTime(SecondsSince(requested));
     if (result.status != ozrin::EncodeResult::Status::kCancelled) {
-      state.SkipWithError("the encode was not cancelled");
+      state.SkipWithError(result.status == ozrin::EncodeResult::Status::kDone ? "the encode was not cancelled"
+                                                                              : result.error.c_str());
       break;
     }
   }
-  state.SetLabel(kVideoPresets[state.range(0)].name);
+  state.SetLabel(kVideoPresets[state.range(0)]);
 }
 BENCHMARK(BM_CancelLatency)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
