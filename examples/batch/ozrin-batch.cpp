@@ -217,9 +217,7 @@ int main(int argc, char** argv) {
       std::cout << ozrin::BatchUsage();
       return 0;
     case ozrin::BatchOptions::Action::kVersion:
-      std::cout << "ozrin-batch " << foundation::MajorVersion() << "." << foundation::MinorVersion() << " ("
-                << ozrin::Utf8(foundation::kOZRApplicationName) << " "
-                << ozrin::Utf8(foundation::kOZRApplicationVersion) << ")\n";
+      std::cout << ozrin::VersionText("ozrin-batch");
       return 0;
     case ozrin::BatchOptions::Action::kListPresets:
       ListPresets();
