@@ -119,9 +119,4 @@ TRN::InterfaceRef<Kiln::IPreset> MakeKilnPreset(const BuiltInPreset& preset) {
   return Kiln::SimplePreset::Create(std::move(values));
 }
 
-std::string FourCharCodeText(Kiln::FourCharCode code) {
-  return {static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
-          static_cast<char>(code)};
-}
-
 }  // namespace ozrin

@@ -40,7 +40,4 @@ std::string PresetSummary(const BuiltInPreset& preset);
 // type, and the parameters "VLMRAudioFormat" and "VLMRAudioNumChannels".
 TRN::InterfaceRef<Kiln::IPreset> MakeKilnPreset(const BuiltInPreset& preset);
 
-// "QHVC" for the code of "QHVC".
-std::string FourCharCodeText(Kiln::FourCharCode code);
-
 }  // namespace ozrin
