@@ -154,6 +154,11 @@ void EncodingBatch::RecordJob(JobReport job) {
   jobs_.push_back(std::move(job));
 }
 
+std::string EncodingBatch::JobLabel(unsigned index) const {
+  return std::filesystem::path(request_.sources[index]).filename().string() + " (" + std::to_string(index + 1) +
+         " of " + std::to_string(request_.sources.size()) + ")";
+}
+
 JobReport EncodingBatch::RunJob(unsigned index) {
   JobReport job;
   job.number = index + 1;
@@ -188,8 +193,7 @@ JobReport EncodingBatch::RunJob(unsigned index) {
     OZR::foundation::AppUtils::CheckInstallCodec(preset_);
     media::OutputSettings settings = request_.preset.output;
     settings.threads = EncoderThreadsPerJob(parallelJobs_);
-    const std::string description = "Encoding " + std::filesystem::path(job.source).filename().string() + " (" +
-                                    std::to_string(job.number) + " of " + std::to_string(job.count) + ")";
+    const std::string description = "Encoding " + JobLabel(index);
     TRN::InterfaceRef<EncodingJob> encode(new EncodingJob(
         qelcore::utility::ImmutableString::CreateStatic(std::string(station_.View()) + ".job." +
                                                         std::to_string(job.number)),
@@ -257,8 +261,7 @@ void EncodingBatch::ReportFilesInProgress() {
   std::string text = "Encoding ";
   for (const unsigned index : inProgress_) {
     if (index != inProgress_.front()) text += ", ";
-    text += std::filesystem::path(request_.sources[index]).filename().string() + " (" + std::to_string(index + 1) +
-            " of " + std::to_string(request_.sources.size()) + ")";
+    text += JobLabel(index);
   }
   TRN::StationUtils::BroadcastMessage(station_, TRN::UpdateOperationDescriptionMessage(Utf16(DescriptionWithTimeLeft(
                                                     text, progress_->SecondsLeft(progress_->Fraction(), now)))));
