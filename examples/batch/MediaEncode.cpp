@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include <qelcore/os/Files.h>
@@ -28,6 +30,12 @@ constexpr double kProgressStepSeconds = 0.04;
 void MoveIntoPlace(const std::filesystem::path& partial, const std::filesystem::path& output) {
   if (std::string error = MoveOutputIntoPlace(partial, output); !error.empty()) throw media::MediaError(error);
 }
+
+// A partial file's name of `output`: this prefix, kPartialTagDigits hex
+// digits, then kPartialSuffix.
+std::string PartialNamePrefix(const std::filesystem::path& output) { return "." + output.filename().string() + "."; }
+constexpr int kPartialTagDigits = 8;
+constexpr std::string_view kPartialSuffix = ".partial";
 
 // Names tried for a partial file before giving up: each is taken only when
 // another encode (or a killed one's leftover) holds the same random name.
@@ -56,9 +64,9 @@ PartialOutput MakePartialOutput(const std::filesystem::path& output) {
   thread_local std::mt19937 random{std::random_device{}()};
   std::error_code error;
   for (int tries = 0; tries < kPartialNameTries; ++tries) {
-    char tag[9];
-    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
-    PartialOutput partial{output.parent_path() / ("." + output.filename().string() + "." + tag + ".partial"), {}};
+    char tag[kPartialTagDigits + 1];
+    std::snprintf(tag, sizeof tag, "%0*x", kPartialTagDigits, static_cast<unsigned>(random()));
+    PartialOutput partial{output.parent_path() / (PartialNamePrefix(output) + tag + std::string(kPartialSuffix)), {}};
     // On a file system without locks the partial goes unheld; no other encode
     // can then take a lock to remove it.
     bool held = false;
@@ -73,10 +81,10 @@ PartialOutput MakePartialOutput(const std::filesystem::path& output) {
 }  // namespace
 
 bool IsPartialOutputName(const std::string& name, const std::filesystem::path& output) {
-  const std::string prefix = "." + output.filename().string() + ".";
-  const std::string suffix = ".partial";
-  return name.size() == prefix.size() + 8 + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
-         std::all_of(name.begin() + prefix.size(), name.end() - suffix.size(),
+  const std::string prefix = PartialNamePrefix(output);
+  return name.size() == prefix.size() + kPartialTagDigits + kPartialSuffix.size() && name.starts_with(prefix) &&
+         name.ends_with(kPartialSuffix) &&
+         std::all_of(name.begin() + prefix.size(), name.end() - kPartialSuffix.size(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
