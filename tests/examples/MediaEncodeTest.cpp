@@ -27,11 +27,6 @@ extern "C" {
 #include "batch/MediaEncode.h"
 #include "batch/media/TestPatternClip.h"
 
-// Debian's HEVC encoder library keeps a few small blocks from each encoder it
-// opens (its own parameter copies and frame filters), which the leak checker
-// of the sanitizer build would report at exit; they are not this program's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
-
 namespace {
 
 using ::testing::IsEmpty;
