@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,26 @@ TEST_F(OsFilesTest, WriteAllAndReadExactlyCarryEveryByteThroughShortTransfers) {
   writeEnd.Reset();  // the end of the data comes before the bytes asked for
   char more[4];
   EXPECT_EQ(ReadExactly(readEnd.Get(), more, sizeof more), std::errc::io_error);
+}
+
+// The system takes a bounded number of pieces in one gathered write; more
+// still arrive, all of them and in order.
+TEST_F(OsFilesTest, WriteAllOfPiecesCarriesMoreThanOneCallTakes) {
+  std::vector<std::string> texts;
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) {
+    texts.push_back(std::to_string(i) + ",");
+    expected += texts.back();
+  }
+  std::vector<iovec> pieces;
+  for (std::string& text : texts) pieces.push_back({text.data(), text.size()});
+  std::error_code error;
+  ScopedDescriptor file = OpenFile(PathOf("pieces"), O_WRONLY | O_CREAT, 0600, error);
+  ASSERT_TRUE(file.IsOpen()) << error.message();
+  const std::error_code written = WriteAll(file.Get(), pieces);
+  EXPECT_FALSE(written) << written.message();
+  file.Reset();
+  EXPECT_TRUE(ReadFileBytes(home() / "pieces") == expected);
 }
 
 TEST_F(OsFilesTest, SetLengthCutsAndExtendsWithZeros) {

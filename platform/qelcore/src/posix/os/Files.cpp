@@ -10,7 +10,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -147,9 +149,12 @@ std::error_code WriteAll(int descriptor, std::span<iovec> pieces) noexcept {
       continue;
     }
     // One piece goes through write, which the kernel serves faster than a
-    // gathered write of one piece.
-    const ssize_t written = pieces.size() == 1 ? ::write(descriptor, pieces.front().iov_base, pieces.front().iov_len)
-                                               : ::writev(descriptor, pieces.data(), static_cast<int>(pieces.size()));
+    // gathered write of one piece. A gathered write takes at most IOV_MAX
+    // pieces; the rest go in the next turns.
+    const ssize_t written =
+        pieces.size() == 1
+            ? ::write(descriptor, pieces.front().iov_base, pieces.front().iov_len)
+            : ::writev(descriptor, pieces.data(), static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX)));
     if (written < 0) {
       if (errno == EINTR) continue;
       return LastError();
