@@ -161,15 +161,16 @@ void OpenForAppend(const File& file, const Open& open) {
 // missing and is the preferences folder, makes it and tries again. Not open
 // on failure.
 qelcore::os::ScopedDescriptor OpenLogForAppend(const logfile::LogTarget& target) {
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK;
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT;
   if (target.openName.empty()) return {};
   std::error_code error;
-  qelcore::os::ScopedDescriptor descriptor = qelcore::os::OpenNativeFile(target.openName.c_str(), kFlags, 0666, error);
+  bool notRegular = false;
+  qelcore::os::ScopedDescriptor descriptor =
+      qelcore::os::OpenRegularNativeFile(target.openName.c_str(), kFlags, 0666, error, notRegular);
   if (!descriptor.IsOpen() && error == std::errc::no_such_file_or_directory) {
     CreatePrefFolderIfMissing(target.file);
-    descriptor = qelcore::os::OpenNativeFile(target.openName.c_str(), kFlags, 0666, error);
+    descriptor = qelcore::os::OpenRegularNativeFile(target.openName.c_str(), kFlags, 0666, error, notRegular);
   }
-  if (descriptor.IsOpen() && !qelcore::os::IsRegularFile(descriptor.Get(), error)) descriptor.Reset();
   return descriptor;
 }
 

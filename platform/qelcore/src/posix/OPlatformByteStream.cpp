@@ -34,19 +34,14 @@ OPlatformByteStream::OPlatformByteStream(const File& file, const UTF8String& ope
   if (flags != kWriteExisting && flags != kAppend)
     throw file_exception(kAction, *path_, std::make_error_code(std::errc::invalid_argument));
   // O_WRONLY alone already refuses a folder (EISDIR), and without O_CREAT a
-  // missing file. O_NONBLOCK keeps a FIFO without a reader from holding the
-  // open (it fails at once); it changes nothing for a regular file.
-  const int openFlags = O_WRONLY | O_NONBLOCK | (appending_ ? O_APPEND | O_CREAT : 0);
+  // missing file.
+  const int openFlags = O_WRONLY | (appending_ ? O_APPEND | O_CREAT : 0);
   std::error_code error;
   if (openName.empty() && !os::NativeName(*path_, error)) throw file_exception(kAction, *path_, error);
-  descriptor_ = os::OpenNativeFile(openName.c_str(), openFlags, 0666, error);
+  bool notRegular = false;
+  descriptor_ = os::OpenRegularNativeFile(openName.c_str(), openFlags, 0666, error, notRegular);
+  if (notRegular) throw file_exception("cannot write to what is not a regular file", *path_, error);
   if (!descriptor_.IsOpen()) throw file_exception(kAction, *path_, error);
-  if (!os::IsRegularFile(descriptor_.Get(), error)) {
-    descriptor_.Reset();
-    if (error) throw file_exception(kAction, *path_, error);
-    throw file_exception("cannot write to what is not a regular file", *path_,
-                         std::make_error_code(std::errc::invalid_argument));
-  }
 }
 
 OPlatformByteStream::~OPlatformByteStream() = default;

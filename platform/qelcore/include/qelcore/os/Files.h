@@ -59,6 +59,13 @@ QELCORE_API std::error_code Close(ScopedDescriptor& descriptor);
 // Whether the open `descriptor` is a regular file; false with `error` set when
 // that cannot be found out.
 QELCORE_API bool IsRegularFile(int descriptor, std::error_code& error);
+// Opens `nativePath` as OpenNativeFile does, and keeps it only when it is a
+// regular file. O_NONBLOCK is added, so that the open never waits (a FIFO
+// without a reader fails at once); it changes nothing for a regular file. On
+// failure the descriptor is empty and `error` says why: for a file that
+// opened but is not regular, std::errc::invalid_argument with `notRegular` set.
+QELCORE_API ScopedDescriptor OpenRegularNativeFile(const char* nativePath, int flags, int mode, std::error_code& error,
+                                                   bool& notRegular);
 
 // The descriptors a process starts with.
 inline constexpr int kStandardInput = 0;

@@ -38,7 +38,7 @@ std::optional<UTF8String> NativeName(const UString& path, std::error_code& error
 namespace {
 
 // Opening is on the hot path of the encoding log (one open per record), so
-// both forms inline this rather than call one another.
+// every form inlines this rather than call another.
 inline ScopedDescriptor Open(int folder, const char* name, int flags, int mode, std::error_code& error) {
   int descriptor;
   do {
@@ -88,6 +88,19 @@ bool IsRegularFile(int descriptor, std::error_code& error) {
   if (::fstat(descriptor, &fullStatus) == 0) return S_ISREG(fullStatus.st_mode);
   error = LastError();
   return false;
+}
+
+ScopedDescriptor OpenRegularNativeFile(const char* nativePath, int flags, int mode, std::error_code& error,
+                                       bool& notRegular) {
+  notRegular = false;
+  ScopedDescriptor descriptor = Open(AT_FDCWD, nativePath, flags | O_NONBLOCK, mode, error);
+  if (!descriptor.IsOpen() || IsRegularFile(descriptor.Get(), error)) return descriptor;
+  descriptor.Reset();
+  if (!error) {
+    notRegular = true;
+    error = std::make_error_code(std::errc::invalid_argument);
+  }
+  return descriptor;
 }
 
 bool IsTerminal(int descriptor) noexcept { return ::isatty(descriptor) == 1; }
