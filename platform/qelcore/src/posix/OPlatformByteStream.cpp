@@ -13,10 +13,7 @@
 namespace qelcore::filesupport {
 
 OPlatformByteStream::OPlatformByteStream(const File& file, int flags)
-    : OPlatformByteStream(file, OpenName(file), flags, true) {}
-
-OPlatformByteStream::OPlatformByteStream(const File& file, const UTF8String& openName, int flags)
-    : OPlatformByteStream(file, openName, flags, false) {}
+    : OPlatformByteStream(file, OpenName(file), flags) {}
 
 UTF8String OPlatformByteStream::OpenName(const File& file) {
   // A path that names no file gets the empty name, which opens nothing; the
@@ -26,22 +23,20 @@ UTF8String OPlatformByteStream::OpenName(const File& file) {
   return native ? std::move(*native) : UTF8String();
 }
 
-OPlatformByteStream::OPlatformByteStream(const File& file, const UTF8String& openName, int flags, bool copyPath)
-    : copiedPath_(copyPath ? file.FullPath() : UString()),
-      path_(copyPath ? &copiedPath_ : &file.FullPath()),
-      appending_(flags == kAppend) {
+OPlatformByteStream::OPlatformByteStream(const File& file, const UTF8String& openName, int flags)
+    : path_(file.FullPath()), appending_(flags == kAppend) {
   constexpr std::string_view kAction = "cannot open file for writing";
   if (flags != kWriteExisting && flags != kAppend)
-    throw file_exception(kAction, *path_, std::make_error_code(std::errc::invalid_argument));
+    throw file_exception(kAction, path_, std::make_error_code(std::errc::invalid_argument));
   // O_WRONLY alone already refuses a folder (EISDIR), and without O_CREAT a
   // missing file.
   const int openFlags = O_WRONLY | (appending_ ? O_APPEND | O_CREAT : 0);
   std::error_code error;
-  if (openName.empty() && !os::NativeName(*path_, error)) throw file_exception(kAction, *path_, error);
+  if (openName.empty() && !os::NativeName(path_, error)) throw file_exception(kAction, path_, error);
   bool notRegular = false;
   descriptor_ = os::OpenRegularNativeFile(openName.c_str(), openFlags, 0666, error, notRegular);
-  if (notRegular) throw file_exception("cannot write to what is not a regular file", *path_, error);
-  if (!descriptor_.IsOpen()) throw file_exception(kAction, *path_, error);
+  if (notRegular) throw file_exception("cannot write to what is not a regular file", path_, error);
+  if (!descriptor_.IsOpen()) throw file_exception(kAction, path_, error);
 }
 
 OPlatformByteStream::~OPlatformByteStream() = default;
@@ -74,7 +69,7 @@ void OPlatformByteStream::WritePieces(std::span<iovec> pieces) {
   if (!appending_ && systemPosition_ != position_) {
     std::error_code error;
     if (os::Seek(descriptor_.Get(), position_, os::SeekFrom::kStart, error) < 0)
-      throw file_exception("cannot set position in file", *path_, error);
+      throw file_exception("cannot set position in file", path_, error);
     systemPosition_ = position_;
   }
   std::int64_t byteCount = 0;
@@ -83,19 +78,19 @@ void OPlatformByteStream::WritePieces(std::span<iovec> pieces) {
     // Part of the bytes may have been written: take the position from the file.
     std::error_code seekError;
     systemPosition_ = position_ = os::Seek(descriptor_.Get(), 0, os::SeekFrom::kCurrent, seekError);
-    throw file_exception("cannot write to file", *path_, error);
+    throw file_exception("cannot write to file", path_, error);
   }
   systemPosition_ = position_ += byteCount;
 }
 
 void OPlatformByteStream::LockExclusive() {
   if (const std::error_code error = os::LockExclusive(descriptor_.Get()))
-    throw file_exception("cannot lock file", *path_, error);
+    throw file_exception("cannot lock file", path_, error);
 }
 
 void OPlatformByteStream::SetPosition(std::int64_t offset) {
   if (offset < 0)
-    throw file_exception("cannot set position in file", *path_, std::make_error_code(std::errc::invalid_argument));
+    throw file_exception("cannot set position in file", path_, std::make_error_code(std::errc::invalid_argument));
   position_ = offset;
 }
 
@@ -103,12 +98,12 @@ std::int64_t OPlatformByteStream::GetPosition() { return position_; }
 
 void OPlatformByteStream::Flush() {
   if (const std::error_code error = os::SyncToDisk(descriptor_.Get()))
-    throw file_exception("cannot flush file", *path_, error);
+    throw file_exception("cannot flush file", path_, error);
 }
 
 void OPlatformByteStream::SetLength(std::int64_t length) {
   if (const std::error_code error = os::SetLength(descriptor_.Get(), length))
-    throw file_exception("cannot set length of file", *path_, error);
+    throw file_exception("cannot set length of file", path_, error);
 }
 
 std::int64_t OPlatformByteStream::GetLength() {
@@ -117,7 +112,7 @@ std::int64_t OPlatformByteStream::GetLength() {
   // further seek.
   std::error_code error;
   const std::int64_t end = os::Seek(descriptor_.Get(), 0, os::SeekFrom::kEnd, error);
-  if (end < 0) throw file_exception("cannot get length of file", *path_, error);
+  if (end < 0) throw file_exception("cannot get length of file", path_, error);
   systemPosition_ = end;
   return end;
 }

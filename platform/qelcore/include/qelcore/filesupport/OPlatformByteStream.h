@@ -43,9 +43,7 @@ class QELCORE_API OPlatformByteStream {
   // `flags` must be kWriteExisting or kAppend; any other value raises
   // file_exception.
   OPlatformByteStream(const File& file, int flags);
-  // The same for a caller that opens one file again and again (a log, for
-  // every record): `openName` is OpenName(file), converted once beforehand,
-  // and `file` must outlive the stream, which names it in failures.
+  // The same with `openName`, the file's OpenName converted beforehand.
   OPlatformByteStream(const File& file, const UTF8String& openName, int flags);
   // The name by which the file system knows `file`; empty for a path that
   // names none (see NativePath.h), which a stream then refuses to open.
@@ -87,12 +85,9 @@ class QELCORE_API OPlatformByteStream {
   void LockExclusive();
 
  private:
-  OPlatformByteStream(const File& file, const UTF8String& openName, int flags, bool copyPath);
   void WritePieces(std::span<iovec> pieces);
 
-  // The path named in failures: the caller's file's, or the stream's own copy.
-  UString copiedPath_;
-  const UString* path_;
+  UString path_;                     // named in failures
   os::ScopedDescriptor descriptor_;  // the platform's handle of the open file
   // The stream's position, and where the file's own position stands (-1 when
   // unknown). Moving the position costs nothing until the next Write.
