@@ -80,12 +80,6 @@ bool IsRegularFile(int descriptor, std::error_code& error) {
   // matters on paths that open a file for every record.
   struct statx status {};
   if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_TYPE, &status) == 0) return S_ISREG(status.stx_mode);
-  if (errno != ENOSYS) {
-    error = LastError();
-    return false;
-  }
-  struct stat fullStatus {};
-  if (::fstat(descriptor, &fullStatus) == 0) return S_ISREG(fullStatus.st_mode);
   error = LastError();
   return false;
 }
@@ -193,14 +187,17 @@ std::optional<Timestamp> TimestampIf(const struct statx& status, unsigned field,
   return Timestamp{stamp.tv_sec, stamp.tv_nsec};
 }
 
+// The kind of file that the system's `mode` names.
+PathKind KindOfMode(unsigned mode) {
+  return S_ISREG(mode) ? PathKind::kFile : S_ISDIR(mode) ? PathKind::kDirectory : PathKind::kOther;
+}
+
 std::error_code Examine(int folder, const char* path, int flags, FileStatus& status) {
   constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_INO | STATX_SIZE |
                                STATX_MTIME | STATX_CTIME | STATX_BTIME;
   struct statx found {};
   if (::statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, kWanted, &found) != 0) return LastError();
-  status.kind = S_ISREG(found.stx_mode)   ? PathKind::kFile
-                : S_ISDIR(found.stx_mode) ? PathKind::kDirectory
-                                          : PathKind::kOther;
+  status.kind = KindOfMode(found.stx_mode);
   status.device = makedev(found.stx_dev_major, found.stx_dev_minor);
   status.inode = found.stx_ino;
   status.size = static_cast<std::int64_t>(found.stx_size);
@@ -273,9 +270,7 @@ PathKind GetPathKind(const UString& path) {
   const std::optional<UTF8String> native = NativeName(path, error);
   struct stat info {};
   if (!native || ::stat(native->c_str(), &info) != 0) return PathKind::kMissing;
-  if (S_ISREG(info.st_mode)) return PathKind::kFile;
-  if (S_ISDIR(info.st_mode)) return PathKind::kDirectory;
-  return PathKind::kOther;
+  return KindOfMode(info.st_mode);
 }
 
 namespace {
