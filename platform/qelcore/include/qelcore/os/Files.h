@@ -56,9 +56,6 @@ QELCORE_API ScopedDescriptor Duplicate(int descriptor, std::error_code& error);
 // write error, say); the descriptor is gone either way.
 QELCORE_API std::error_code Close(ScopedDescriptor& descriptor);
 
-// Whether the open `descriptor` is a regular file; false with `error` set when
-// that cannot be found out.
-QELCORE_API bool IsRegularFile(int descriptor, std::error_code& error);
 // Opens `nativePath` as OpenNativeFile does, and keeps it only when it is a
 // regular file. O_NONBLOCK is added, so that the open never waits (a FIFO
 // without a reader fails at once); it changes nothing for a regular file. On

@@ -75,6 +75,10 @@ ScopedDescriptor OpenFile(const UString& path, int flags, int mode, std::error_c
   return OpenNativeFile(native->c_str(), flags, mode, error);
 }
 
+namespace {
+
+// Whether the open `descriptor` is a regular file; false with `error` set when
+// that cannot be found out.
 bool IsRegularFile(int descriptor, std::error_code& error) {
   // Asking for the type alone costs a fraction of a full status, which
   // matters on paths that open a file for every record.
@@ -83,6 +87,8 @@ bool IsRegularFile(int descriptor, std::error_code& error) {
   error = LastError();
   return false;
 }
+
+}  // namespace
 
 ScopedDescriptor OpenRegularNativeFile(const char* nativePath, int flags, int mode, std::error_code& error,
                                        bool& notRegular) {
