@@ -125,6 +125,77 @@ TEST_F(AtomicFileTest, APathThatNamesNoFileIsRefusedAndNothingIsMade) {
   EXPECT_TRUE(fs::is_empty(home() / "folder"));
 }
 
+// A target that is a symbolic link (a preferences file kept with the user's
+// other settings elsewhere, say): the file at the end of the chain of links
+// is replaced, in its own folder, and every link stays as it was. A chain
+// that ends nowhere, runs in a loop or ends at a folder is refused, and
+// nothing is made.
+TEST_F(AtomicFileTest, ALinkedTargetIsReplacedWhereTheLinksLeadAndTheLinksStay) {
+  const fs::path app = home() / "app";
+  const fs::path dotfiles = home() / "dotfiles";
+  struct Link {
+    fs::path at;
+    fs::path to;  // the link's text, relative ones to the link's own folder
+  };
+  struct Case {
+    const char* name;
+    std::vector<Link> links;  // the first one is the target
+    fs::path file;            // the file replaced, or empty when refused
+    std::errc error;
+  } const cases[] = {
+      {"a plain file", {}, app / "OZRPrefs.xml", std::errc()},
+      {"a link to a file in another folder",
+       {{app / "OZRPrefs.xml", dotfiles / "OZRPrefs.xml"}},
+       dotfiles / "OZRPrefs.xml",
+       std::errc()},
+      {"a relative link", {{app / "OZRPrefs.xml", "../dotfiles/prefs.xml"}}, dotfiles / "prefs.xml", std::errc()},
+      {"a chain of links, the last one relative to its own folder",
+       {{app / "OZRPrefs.xml", dotfiles / "current"}, {dotfiles / "current", "versions/OZRPrefs-2.xml"}},
+       dotfiles / "versions/OZRPrefs-2.xml",
+       std::errc()},
+      {"a dangling link", {{app / "OZRPrefs.xml", dotfiles / "missing.xml"}}, {}, std::errc::no_such_file_or_directory},
+      {"a loop",
+       {{app / "OZRPrefs.xml", dotfiles / "back"}, {dotfiles / "back", "../app/OZRPrefs.xml"}},
+       {},
+       std::errc::too_many_symbolic_link_levels},
+      {"a link to a folder", {{app / "OZRPrefs.xml", dotfiles / "versions"}}, {}, std::errc::is_a_directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(app);
+    fs::remove_all(dotfiles);
+    fs::create_directories(app);
+    fs::create_directories(dotfiles / "versions");
+    if (!c.file.empty()) {
+      WriteFileBytes(c.file, "old");
+      fs::permissions(c.file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    for (const Link& link : c.links) fs::create_symlink(link.to, link.at);
+    const std::vector<std::string> folders[] = {FolderEntries(app), FolderEntries(dotfiles),
+                                                FolderEntries(dotfiles / "versions")};
+
+    const fs::path target = app / "OZRPrefs.xml";
+    try {
+      ReplaceFileContents(File(PathText(target)), "new");
+      EXPECT_EQ(c.error, std::errc()) << "the replacement succeeded";
+    } catch (const file_exception& error) {
+      EXPECT_EQ(error.Code(), c.error) << error.what();
+      EXPECT_EQ(error.Path(), PathText(target));
+    }
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadFileBytes(c.file), "new");
+      EXPECT_EQ(PermissionBits(c.file), 0640);
+    }
+    for (const Link& link : c.links) {
+      EXPECT_TRUE(fs::is_symlink(link.at)) << link.at;
+      if (fs::is_symlink(link.at)) EXPECT_EQ(fs::read_symlink(link.at), link.to);
+    }
+    EXPECT_EQ(FolderEntries(app), folders[0]) << "something made or left beside the link";
+    EXPECT_EQ(FolderEntries(dotfiles), folders[1]);
+    EXPECT_EQ(FolderEntries(dotfiles / "versions"), folders[2]);
+  }
+}
+
 // A process killed in the middle of a save leaves the old or the new file and
 // nothing else: whatever a killed save leaves, the next save clears away.
 TEST_F(AtomicFileTest, SavesKilledAtRandomLeaveNoTemporaryBehind) {

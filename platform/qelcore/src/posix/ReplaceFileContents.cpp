@@ -164,17 +164,23 @@ void ReplaceFileContents(const File& target, std::string_view bytes, bool syncTo
     if (!bytes) fail("cannot replace file", error);
     return std::string(bytes->data(), bytes->size());
   };
-  const std::string nativeTarget = native(targetPath);
-  const UString parentPath = target.Parent().FullPath();
+  // A link is followed to the file it leads to, and that file is replaced in
+  // its own folder, so the links stay as they are. A chain that ends nowhere
+  // or runs in a loop fails here, before anything is made.
+  UString replacedPath;
+  if (std::error_code error = os::FollowLinks(targetPath, replacedPath)) fail("cannot follow the link", error);
+  const File replaced(replacedPath);
+  const std::string nativeTarget = native(replacedPath);
+  const UString parentPath = replaced.Parent().FullPath();
   const std::string folder = parentPath.empty() ? std::string(".") : native(parentPath);
-  const std::string name = native(target.GetName());
+  const std::string name = native(replaced.GetName());
   if (name.empty()) fail("cannot replace file", std::make_error_code(std::errc::invalid_argument));
 
   RemoveAbandonedTemporaries(folder, name);
 
   os::FileStatus old;
   const bool replacesAFile =
-      !os::GetFileStatus(targetPath, os::Links::kFollow, old) && old.kind == os::PathKind::kFile;
+      !os::GetFileStatus(replacedPath, os::Links::kFollow, old) && old.kind == os::PathKind::kFile;
   const auto writeTemporary = [&](bool unnamed) {
     auto temporary = std::make_unique<TemporaryFile>(folder, name, unnamed);
     if (temporary->OpenError()) return temporary;

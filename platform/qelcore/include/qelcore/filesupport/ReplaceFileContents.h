@@ -20,15 +20,25 @@ namespace qelcore::filesupport {
 //
 // The new file keeps the permission bits of the file it replaces, or gets
 // those of a plain new file (0666 less the umask) when there was none;
-// ownership is not carried over, and a symbolic link at the target is
-// replaced rather than followed. With `syncToDisk` the file and then its
+// ownership is not carried over. With `syncToDisk` the file and then its
 // folder are forced to the storage device before the call returns.
 //
+// A target that is a symbolic link is followed to the file at the end of its
+// chain of links (os::FollowLinks: relative links read against their own
+// folders), and that file is replaced as above, with its temporary in its own
+// folder; every link stays as it is. A chain that ends at no file (a dangling
+// link) or runs in a loop fails with file_exception, its code
+// std::errc::no_such_file_or_directory or
+// std::errc::too_many_symbolic_link_levels, before anything is made.
+//
 // On failure the temporary file is removed, the old file is untouched, and
-// file_exception names the path and the operating system's reason. Any thread
-// may call it; concurrent replacements of one target leave one of the contents.
-// Not guaranteed: that a hidden file named like a temporary of the target
-// (".<name>." and six letters or digits) that no process holds is kept.
+// file_exception names the path given (the link's, for a link) and the
+// operating system's reason. Any thread may call it; concurrent replacements
+// of one target leave one of the contents. Not guaranteed: that a hidden file
+// named like a temporary of the target (".<name>." and six letters or digits)
+// that no process holds is kept; that a link changed while the call runs
+// leads the bytes to its new end (they go to the file it led to when it was
+// followed).
 QELCORE_API void ReplaceFileContents(const File& target, std::string_view bytes, bool syncToDisk = true);
 
 }  // namespace qelcore::filesupport

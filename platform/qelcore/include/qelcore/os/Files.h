@@ -109,6 +109,18 @@ enum class PathKind { kMissing, kFile, kDirectory, kOther };
 // examined (a dangling link, no search permission) counts as missing.
 QELCORE_API PathKind GetPathKind(const UString& path);
 
+// The file that `path` leads to when it names a symbolic link: the end of
+// its chain of links, each relative link read against the folder that holds
+// it, as an absolute path in which no folder is a link either. When `path` is
+// no link (a file, a folder, nothing at all, or a path that cannot be
+// examined, one with no native form included) `resolved` is `path` itself, so
+// that what the caller does next fails as it would have. For a link, fails,
+// leaving `resolved` as it was, with std::errc::no_such_file_or_directory when
+// the chain ends at a name that no file has (a dangling link), with
+// std::errc::too_many_symbolic_link_levels when it runs in a loop (or is
+// longer than the system follows), or with the system's reason.
+QELCORE_API std::error_code FollowLinks(const UString& path, UString& resolved);
+
 // Makes the folder `path`, and first every missing folder above it, with
 // permissions 0777 less the process's umask. A folder already there is fine
 // (symbolic links are followed); `made` says whether this call made `path`

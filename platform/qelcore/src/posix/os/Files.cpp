@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -277,6 +278,22 @@ PathKind GetPathKind(const UString& path) {
   struct stat info {};
   if (!native || ::stat(native->c_str(), &info) != 0) return PathKind::kMissing;
   return KindOfMode(info.st_mode);
+}
+
+std::error_code FollowLinks(const UString& path, UString& resolved) {
+  std::error_code error;
+  const std::optional<UTF8String> native = NativeName(path, error);
+  struct stat info {};
+  if (!native || ::lstat(native->c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    resolved = path;
+    return {};
+  }
+  // The system follows the chain as it would for an open, relative links
+  // against their own folders, and counts the links it follows.
+  const std::unique_ptr<char, decltype(&::free)> target(::realpath(native->c_str(), nullptr), &::free);
+  if (!target) return LastError();
+  resolved = filesupport::PathFromNativeBytes(target.get());
+  return {};
 }
 
 namespace {
