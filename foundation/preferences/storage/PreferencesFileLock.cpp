@@ -22,8 +22,15 @@ void TraceNotLocked(const qelcore::UString& path, const std::string& reason) {
 }  // namespace
 
 PreferencesFileLock::PreferencesFileLock(const qelcore::filesupport::File& file) {
-  const qelcore::UString path = file.FullPath() + u".lock";
-  std::error_code error;
+  // Beside the file that a link leads to, so every path to one file takes one
+  // lock; a link that leads nowhere makes no lock file.
+  qelcore::UString locked;
+  std::error_code error = qelcore::os::FollowLinks(file.FullPath(), locked);
+  if (error) {
+    TraceNotLocked(file.FullPath() + u".lock", "cannot follow the link to its file: " + error.message());
+    return;
+  }
+  const qelcore::UString path = locked + u".lock";
   file_ = qelcore::os::OpenFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, error);
   if (!file_.IsOpen()) {
     TraceNotLocked(path, "cannot open it: " + error.message());

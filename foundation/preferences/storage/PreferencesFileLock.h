@@ -10,9 +10,14 @@ namespace OZR::foundation {
 // ("OZRPrefs.xml.lock" beside "OZRPrefs.xml"), so that two instances of the
 // application never interleave their read, merge and write of that file. The
 // lock file is made when missing (mode 0600; its folder must exist) and never
-// removed: removing it could let two holders lock two different files.
+// removed: removing it could let two holders lock two different files. For a
+// preferences file that is a symbolic link, the lock file lies beside the file
+// at the end of its chain of links, where the save's temporary and the copies
+// of unreadable content go too (ReplaceFileContents, KeepUnreadableFile), so
+// every path that leads to one file takes one lock.
 //
-// A lock that cannot be taken (the lock file cannot be made) is traced under
+// A lock that cannot be taken (the lock file cannot be made, or the link
+// leads to no file or runs in a loop, when nothing is made) is traced under
 // "OZR" and not held; the caller goes on without it, as the write that
 // follows fails the same way or succeeds alone. Any thread; a holder does not
 // lock the same file twice.

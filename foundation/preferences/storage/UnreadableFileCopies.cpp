@@ -88,8 +88,14 @@ void RemoveOldCopies(const std::string& folder, const std::string& name) {
 }  // namespace
 
 bool KeepUnreadableFile(const qelcore::filesupport::File& file) {
-  const UString& path = file.FullPath();
-  std::error_code error;
+  // The bytes are those of the file a link leads to, and are kept beside it.
+  UString path;
+  std::error_code error = os::FollowLinks(file.FullPath(), path);
+  if (error) {
+    TracePreferencesProblem("'" + TraceText(file.FullPath()) +
+                            "' cannot be read and is left as it is: cannot follow its link: " + error.message());
+    return false;
+  }
   const std::optional<qelcore::UTF8String> native = os::NativeName(path, error);
   if (!native) {
     TracePreferencesProblem(

@@ -16,7 +16,10 @@ inline constexpr std::size_t kMaxUnreadableCopies = 5;
 // when that name is taken. The copy is a second link to the file where the
 // file system allows it (so even bytes that cannot be read are kept), else a
 // copy of its bytes. Of the copies of one file the newest kMaxUnreadableCopies
-// are kept, older ones removed. The copy is traced under "OZR".
+// are kept, older ones removed. The copy is traced under "OZR". For a file
+// that is a symbolic link, the copy is of the file at the end of its chain of
+// links and lies beside that file, as the preferences lock does
+// (PreferencesFileLock).
 //
 // The names go through qelcore/os as every file name does, so a path that is
 // not UTF-8 text names its own file.
