@@ -14,6 +14,7 @@
 #include <ozr/foundation/OZRAppendPresetNameUtils.h>
 #include <ozr/foundation/OZRPathUtils.h>
 #include <ozr/foundation/OZRPreferenceKeys.h>
+#include <qelcore/utility/Unicode.h>
 
 #include "NamingTestSupport.h"
 
@@ -189,6 +190,129 @@ TEST_F(AppendPresetNameTest, TheSuffixedPathIsNumberedWhenItIsTaken) {
                  : Suffix::AppendPresetNameIfNecessary(output, true, preset, c.companionExtensions, {});
     EXPECT_EQ(output, Home(c.expected));
     EXPECT_EQ(preset->OutstandingReferenceCount(), 1u);
+  }
+}
+
+// The number of a suffixed path follows the whole "_<preset>" and precedes
+// only the extension the path had before the suffix, whatever dots the preset
+// name holds, and the way back from a numbered path is the source's base. The
+// paths in the table are relative to the folder "media" under HOME.
+TEST_F(AppendPresetNameTest, TheNumberFollowsTheWholeSuffix) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* label;
+    std::string path;
+    bool keepExtension;
+    UString presetName;
+    std::vector<std::string> onDisk;
+    std::vector<std::string> claimed;
+    std::vector<UString> companionExtensions;
+    std::string expected;
+    std::string base;  // GetBaseOutputFilePath of the result
+  };
+  const Case cases[] = {
+      {"no extension, dotted name, nothing taken", "clip", true, u"H.264", {}, {}, {}, "clip_H.264", "clip"},
+      {"no extension, dotted name taken", "clip", true, u"H.264", {"clip_H.264"}, {}, {}, "clip_H.264_1", "clip"},
+      {"no extension, dotted name and its number 1 taken",
+       "clip",
+       true,
+       u"H.264",
+       {"clip_H.264"},
+       {"clip_H.264_1"},
+       {},
+       "clip_H.264_2",
+       "clip"},
+      {"name of dots only taken", "clip", true, u"..", {"clip_.."}, {}, {}, "clip_.._1", "clip"},
+      {"extension kept, dotted name taken",
+       "clip.mp4",
+       true,
+       u"H.264 1080p",
+       {"clip_H.264 1080p.mp4"},
+       {},
+       {},
+       "clip_H.264 1080p_1.mp4",
+       "clip"},
+      {"dotted source, extension kept, dotted name taken",
+       "my.clip.mov",
+       true,
+       u"v1.2",
+       {"my.clip_v1.2.mov"},
+       {},
+       {},
+       "my.clip_v1.2_1.mov",
+       "my.clip"},
+      {"after the extension, nothing taken", "clip.mp4", false, u"HD", {}, {}, {}, "clip.mp4_HD", "clip"},
+      {"after the extension, taken", "clip.mp4", false, u"HD", {"clip.mp4_HD"}, {}, {}, "clip.mp4_HD_1", "clip"},
+      {"after the extension, dotted name, nothing taken",
+       "clip.mp4",
+       false,
+       u"H.264",
+       {},
+       {},
+       {},
+       "clip.mp4_H.264",
+       "clip"},
+      {"after the extension, dotted name taken",
+       "clip.mp4",
+       false,
+       u"H.264",
+       {"clip.mp4_H.264"},
+       {"clip.mp4_H.264_1"},
+       {},
+       "clip.mp4_H.264_2",
+       "clip"},
+      {"no extension: a companion numbered 1 skips 1",
+       "clip",
+       true,
+       u"H.264",
+       {"clip_H.264", "clip_H.264_1.srt"},
+       {},
+       {u"srt"},
+       "clip_H.264_2",
+       "clip"},
+      {"a dotted companion extension is numbered where the main path is",
+       "clip.mp4",
+       true,
+       u"HD",
+       {"clip_HD.mp4", "clip_HD_1.en.srt"},
+       {},
+       {u".en.srt"},
+       "clip_HD_2.mp4",
+       "clip"},
+      {"after the extension: a companion numbered 1 skips 1",
+       "clip.mp4",
+       false,
+       u"H.264",
+       {"clip.mp4_H.264.srt", "clip.mp4_H.264_1.srt"},
+       {},
+       {u".srt"},
+       "clip.mp4_H.264_2",
+       "clip"},
+  };
+  SetPreference(kAppendPresetNameToFilename, true);
+  SetPreference(kIncrementOutputFilePath, true);
+  const auto inMedia = [&](const std::string& relative) { return Home("media/" + relative); };
+  // Compared as UTF-8, relative to "media", so that a failure reads as a name.
+  const UString mediaFolder = inMedia("");
+  const auto relative = [&](const UString& path) {
+    const bool inside = path.starts_with(mediaFolder);
+    const qelcore::UTF8String text = qelcore::utility::UTF16ToUTF8(inside ? path.substr(mediaFolder.size()) : path);
+    return (inside ? "" : "outside media: ") + std::string(text.begin(), text.end());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(Media());
+    fs::create_directories(Media());
+    for (const std::string& entry : c.onDisk) MakeEntry(Media() / entry);
+    UniqueName::ClearNamesSet();
+    for (const std::string& entry : c.claimed) UniqueName::AddName(inMedia(entry));
+    const auto preset = Kiln::SimplePreset::Create({.name = c.presetName});
+
+    const UString output =
+        Suffix::AppendPresetNameIfNecessary(inMedia(c.path), c.keepExtension, preset, c.companionExtensions, {});
+
+    EXPECT_EQ(relative(output), c.expected);
+    EXPECT_EQ(relative(Suffix::GetBaseOutputFilePath(output, c.presetName)), c.base);
   }
 }
 
