@@ -1,5 +1,6 @@
 #include <ozr/foundation/OZRAppendPresetNameUtils.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,10 +17,26 @@ namespace {
 
 constexpr char16_t kSeparator[] = u"_";
 constexpr char16_t kIllegalCharacterReplacement = u'-';
+constexpr char16_t kExtensionMark = u'.';
 
 UString Sanitised(UString text) {
   qelcore::utility::FileUtils::ReplaceIllegalFileNameCharacters(text, kIllegalCharacterReplacement);
   return text;
+}
+
+// The extension part of `path` (TRN::PathUtils::GetExtensionPart), where a "."
+// inside an occurrence of `suffix` starts no extension: "clip_H.264_1" with
+// the suffix "_H.264" has none, "clip.mp4_H.264" has ".mp4_H.264", like
+// "clip.mp4_HD". For a suffix without a "." it is the extension part itself.
+UString ExtensionPartOutsideSuffix(const UString& path, const UString& suffix) {
+  if (suffix.find(kExtensionMark) == UString::npos) return TRN::PathUtils::GetExtensionPart(path);
+  // The same path with the suffixes' dots replaced, split by the one rule.
+  // The suffix starts with the separator, so a replaced "." is never a
+  // leading one of a name.
+  UString masked = path;
+  for (std::size_t at = path.find(suffix); at != UString::npos; at = path.find(suffix, at + 1))
+    std::replace(masked.begin() + at, masked.begin() + at + suffix.size(), kExtensionMark, kSeparator[0]);
+  return path.substr(path.size() - TRN::PathUtils::GetExtensionPart(masked).size());
 }
 
 }  // namespace
@@ -49,22 +66,23 @@ UString AppendPresetNameIfNecessary(const UString& path, bool keepExtension, TRN
   if (!extension.empty()) result = file.FullPath().substr(0, path.size() - extension.size());
   result += kSeparator;
   result += presetName;
+  // Everything up to here is the name the number follows: the preset name's
+  // own dots are not an extension.
+  const std::size_t stemLength = result.size();
   result += extension;
 
   // The path was made free before the suffix was added; the suffixed one is
   // made free the same way, so that no job overwrites another's output.
   if (!ReadBoolPreference(kIncrementOutputFilePath)) return result;
-  const UString suffixedName = qelcore::filesupport::File(result).GetName();
-  const UString name = suffixedName.substr(0, suffixedName.size() - extension.size());
-  return PathUtils::UniquePath(result, reservedPaths,
-                               PathUtils::CompanionPaths(result, name, extension, companionExtensions));
+  const PathUtils::NumberablePath suffixed{result.substr(0, stemLength), extension};
+  const std::vector<PathUtils::NumberablePath> companions =
+      PathUtils::CompanionPaths(suffixed.stem, extension, companionExtensions);
+  return PathUtils::UniquePath(suffixed, reservedPaths, companions);
 }
 
 UString GetBaseOutputFilePath(const UString& path, const UString& presetName) {
-  const UString base =
-      TRN::PathUtils::MakeFullPath(TRN::PathUtils::GetDrivePart(path), TRN::PathUtils::GetDirectoryPart(path),
-                                   TRN::PathUtils::GetFilePart(path), UString());
   const UString suffix = Sanitised(kSeparator + presetName);
+  const UString base = path.substr(0, path.size() - ExtensionPartOutsideSuffix(path, suffix).size());
   const std::size_t position = base.rfind(suffix);
   return position == UString::npos ? base : base.substr(0, position);
 }

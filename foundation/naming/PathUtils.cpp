@@ -105,14 +105,14 @@ class NumberedText {
   std::size_t stemLength_ = 0;
 };
 
-// The numbered forms of one path ("<folder>/<name>_<N><extension>"): as text,
-// as the name the file system knows (made once; the digits are the same bytes
-// there), and as the lower-case key the claimed names are compared by.
+// The numbered forms of one path ("<stem>_<N><extension>"): as text, as the
+// name the file system knows (made once; the digits are the same bytes there),
+// and as the lower-case key the claimed names are compared by.
 class NumberedPath {
  public:
-  explicit NumberedPath(const UString& path) {
-    const UString extension = TRNPath::GetExtensionPart(path);
-    UString stem = TRNPath::GetFullDirectoryPart(path) + TRNPath::GetFilePart(path);
+  explicit NumberedPath(const NumberablePath& path) {
+    const UString& extension = path.extension;
+    UString stem = path.stem;
     stem += kNumberMark;
     // Without a name in the file system's bytes (a NUL, or text with no form
     // in names) the numbered paths name no entry.
@@ -151,25 +151,31 @@ class NumberedPath {
 
 }  // namespace
 
-std::vector<UString> CompanionPaths(const UString& mainPath, const UString& name, const UString& mainExtension,
-                                    const std::vector<UString>& companionExtensions) {
-  std::vector<UString> companions;
-  const UString mainDrive = TRNPath::GetDrivePart(mainPath);
-  const UString mainDirectory = TRNPath::GetDirectoryPart(mainPath);
+NumberablePath SplitAtExtension(const UString& path) {
+  return {TRNPath::GetFullDirectoryPart(path) + TRNPath::GetFilePart(path), TRNPath::GetExtensionPart(path)};
+}
+
+std::vector<NumberablePath> CompanionPaths(const UString& stem, const UString& mainExtension,
+                                           const std::vector<UString>& companionExtensions) {
+  std::vector<NumberablePath> companions;
   for (const UString& companionExtension : companionExtensions) {
+    // MakeFullPath with nothing before the extension gives the extension as
+    // it goes after a name.
     if (companionExtension != mainExtension)
-      companions.push_back(TRNPath::MakeFullPath(mainDrive, mainDirectory, name, companionExtension));
+      companions.push_back({stem, TRNPath::MakeFullPath({}, {}, {}, companionExtension)});
   }
   return companions;
 }
 
-UString UniquePath(const UString& path, const std::vector<UString>& reservedPaths,
-                   const std::vector<UString>& companionPaths) {
-  std::vector<UString> avoided(reservedPaths);
+UString UniquePath(const NumberablePath& path, const std::vector<UString>& reservedPaths,
+                   const std::vector<NumberablePath>& companionPaths) {
+  std::vector<NumberablePath> avoided;
+  avoided.reserve(reservedPaths.size() + companionPaths.size());
+  for (const UString& reserved : reservedPaths) avoided.push_back(SplitAtExtension(reserved));
   avoided.insert(avoided.end(), companionPaths.begin(), companionPaths.end());
   std::vector<UString> avoidedKeys;
   avoidedKeys.reserve(avoided.size());
-  for (const UString& other : avoided) avoidedKeys.push_back(qelcore::utility::ToLowerCase(other));
+  for (const NumberablePath& other : avoided) avoidedKeys.push_back(qelcore::utility::ToLowerCase(other.Path()));
 
   // Lower-casing is the costly part of a test; it is done only when there is
   // something to compare the candidate with.
@@ -181,7 +187,11 @@ UString UniquePath(const UString& path, const std::vector<UString>& reservedPath
   };
   // A companion already on disk takes the plain path too: its job would
   // overwrite it.
-  if (isFree(path) && std::none_of(companionPaths.begin(), companionPaths.end(), TRNPath::ExistsOnDisk)) return path;
+  const UString plainPath = path.Path();
+  if (isFree(plainPath) && std::none_of(companionPaths.begin(), companionPaths.end(), [](const NumberablePath& other) {
+        return TRNPath::ExistsOnDisk(other.Path());
+      }))
+    return plainPath;
 
   std::vector<NumberedPath> numberedAvoided(avoided.begin(), avoided.end());
   const auto avoidedExists = [&](std::uint32_t number) {
@@ -233,7 +243,12 @@ UString UniqueName::GenerateAutomaticFileName(const UString& sourcePath, const U
                                                  TRNPath::GetDirectoryPart(folderPath), name, mainExtension);
 
   if (!AppUtils::ReadBoolPreference(kIncrementOutputFilePath)) return mainPath;
-  return UniquePath(mainPath, reservedPaths, CompanionPaths(mainPath, name, mainExtension, companionExtensions));
+  // The output and its companions are numbered at the last "." of their
+  // names, as the path operations split them.
+  std::vector<NumberablePath> companions =
+      CompanionPaths(TRNPath::GetFullDirectoryPart(mainPath) + name, mainExtension, companionExtensions);
+  for (NumberablePath& companion : companions) companion = SplitAtExtension(companion.Path());
+  return UniquePath(SplitAtExtension(mainPath), reservedPaths, companions);
 }
 
 }  // namespace OZR::foundation::AppUtils::PathUtils

@@ -9,18 +9,35 @@
 // the claimed names; main thread only, like them.
 namespace OZR::foundation::AppUtils::PathUtils {
 
-// The companion paths of an output named `name` with `mainExtension` in the
-// folder of `mainPath`: one for each of `companionExtensions` (taken as they
-// are) that differs from `mainExtension`.
-std::vector<UString> CompanionPaths(const UString& mainPath, const UString& name, const UString& mainExtension,
-                                    const std::vector<UString>& companionExtensions);
+// A path as the numbering takes it: the path is `stem` + `extension`, and its
+// form numbered with N is `stem` + "_" + N + `extension`. Whoever makes the
+// path knows where its name ends; a name that holds dots of its own ("clip_H.264"
+// with no extension) keeps them in the stem.
+struct NumberablePath {
+  UString stem;
+  UString extension;
+
+  UString Path() const { return stem + extension; }
+};
+
+// `path` split as the path operations split it: the stem is its folder and
+// file part, the extension its extension part (from the last "." of the name).
+NumberablePath SplitAtExtension(const UString& path);
+
+// The companion paths of an output whose path without extension is `stem`:
+// one for each of `companionExtensions` that differs from `mainExtension`
+// (exact comparison), with the same stem and that extension, a "." put in
+// front when it lacks one, as TRN::PathUtils::MakeFullPath puts it.
+std::vector<NumberablePath> CompanionPaths(const UString& stem, const UString& mainExtension,
+                                           const std::vector<UString>& companionExtensions);
 
 // The first free form of `path`: the path itself when it is free and none of
-// `companionPaths` is on disk, else its first numbered form "<name>_<N>" that
-// is free and has no reserved or companion path numbered alike on disk. Free
-// means not claimed, not on disk and none of `reservedPaths` or
+// `companionPaths` is on disk, else its first numbered form that is free and
+// has no reserved or companion path numbered alike on disk. A reserved path is
+// numbered as SplitAtExtension splits it, a companion path as it is given.
+// Free means not claimed, not on disk and none of `reservedPaths` or
 // `companionPaths`, ignoring letter case.
-UString UniquePath(const UString& path, const std::vector<UString>& reservedPaths,
-                   const std::vector<UString>& companionPaths);
+UString UniquePath(const NumberablePath& path, const std::vector<UString>& reservedPaths,
+                   const std::vector<NumberablePath>& companionPaths);
 
 }  // namespace OZR::foundation::AppUtils::PathUtils

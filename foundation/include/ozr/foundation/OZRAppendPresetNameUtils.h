@@ -28,10 +28,14 @@ OZR_FOUNDATION_API UString GetAppendPresetNameSeparator();
 // the suffixed path is numbered the way UniqueName::GenerateAutomaticFileName
 // numbers an output ("clip_HD_1.mp4", "clip_HD_2.mp4", ...) until it is free
 // of claimed names, files on disk, `reservedPaths` and companions on disk
-// (paths with the same folder and name and one of `companionExtensions`). So
-// the road GenerateAutomaticFileName, AppendPresetNameIfNecessary,
-// UniqueName::AddName never hands out a path that is taken; a free path comes
-// back as it was built.
+// (paths with the same folder and name and one of `companionExtensions`). The
+// number follows the whole suffix, whatever dots the preset name holds, and
+// precedes only the extension that the suffix went in front of: "clip_H.264_1"
+// for "clip", "clip_H.264_1.mp4" for "clip.mp4", and "clip.mp4_HD_1" with
+// `keepExtension` false. A companion is numbered alike ("clip_HD_1.en.srt"
+// beside "clip_HD_1.mp4"). So the road GenerateAutomaticFileName,
+// AppendPresetNameIfNecessary, UniqueName::AddName never hands out a path that
+// is taken; a free path comes back as it was built.
 //
 // `preset` is released before the function returns, on every path. Exceptions
 // from the preset and the preferences pass to the caller.
@@ -44,8 +48,12 @@ OZR_FOUNDATION_API UString AppendPresetNameIfNecessary(const UString& path, bool
 
 // `path` without its extension and, when it holds "_" + `presetName` (the name
 // sanitised as above), without the last occurrence of it and everything after.
+// A "." of the suffix itself starts no extension, so a numbered path and a
+// preset name with dots give the base of the plain suffixed path:
+// "clip_H.264_1.mp4", "clip_H.264_1" and "clip.mp4_H.264_1" all give "clip".
 // The search covers the whole path, folders included; an empty `presetName`
-// cuts at the last "_".
+// cuts at the last "_". Not guaranteed: a source name that itself holds the
+// suffix where the extension ends may be cut there too.
 OZR_FOUNDATION_API UString GetBaseOutputFilePath(const UString& path, const UString& presetName);
 
 }  // namespace OZR::foundation::AppUtils::AppendPresetNameUtils
