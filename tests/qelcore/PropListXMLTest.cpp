@@ -347,6 +347,163 @@ TEST_F(PropListXMLTest, MalformedDocumentsAreRejectedAndLeaveTheListAsItWas) {
   }
 }
 
+// Documents that are not well-formed XML, carry an attribute the form does not
+// define (which a write would drop) or spell a float outside its grammar are
+// refused; the forms beside each of them are read.
+TEST_F(PropListXMLTest, OnlyTheFormIsReadNotItsNearNeighbours) {
+  const std::string withComment = "<?xml version='1.0'?>\r\n<!-- c --><prop.map version='4'><prop.list/></prop.map>";
+  const std::string withCData = Document(Pair("s", "<string><![CDATA[x]]></string>"));
+  const std::string root = "<prop.map version='4'><prop.list/></prop.map>";
+  const std::string withPI = "<?xml version='1.0'?><?pi x?>" + root;
+  const std::string list = "<prop.list/>";
+  const auto Map = [](const std::string& attributes, const std::string& content) {
+    return "<prop.map " + attributes + ">" + content + "</prop.map>";
+  };
+  const auto Float = [](const std::string& text) { return Document(Pair("f", "<float>" + text + "</float>")); };
+  const struct {
+    const char* what;
+    std::string document;
+  } refused[] = {
+      {"a stray '<' after the root and white space, with a comment", withComment + " <"},
+      {"a stray '<' after the root and a line end, with a CDATA section", withCData + "<"},
+      {"a stray '<' after the root and white space, with a processing instruction", withPI + "\t<"},
+      {"an unknown attribute on prop.map", Map("version='4' mode='x'", list)},
+      {"an unknown attribute before the version", Map("mode='x' version='4'", list)},
+      {"a namespace on prop.map", Map("version='4' xmlns='urn:x'", list)},
+      {"an attribute on the top-level prop.list", Map("version='4'", "<prop.list sorted='1'/>")},
+      {"an attribute on a nested prop.list", Document(Pair("l", "<prop.list a='1'/>"))},
+      {"an attribute on prop.pair", Document("<prop.pair id='1'><key>k</key><true/></prop.pair>")},
+      {"an attribute on key", Document("<prop.pair><key lang='en'>k</key><true/></prop.pair>")},
+      {"a third attribute on int", Document(Pair("i", "<int type='signed' size='32' base='16'>1</int>"))},
+      {"an unknown attribute first on int", Document(Pair("i", "<int base='16' type='signed' size='32'>1</int>"))},
+      {"an attribute on float", Document(Pair("f", "<float unit='s'>1</float>"))},
+      {"an attribute on string", Document(Pair("s", "<string xml:space='preserve'>a</string>"))},
+      {"an attribute on ustring", Document(Pair("u", "<ustring a=''>a</ustring>"))},
+      {"an attribute on true", Document(Pair("t", "<true a='1'/>"))},
+      {"an attribute on false", Document(Pair("t", "<false a='1'/>"))},
+      {"a processing instruction whose target runs into '?'", "<?pi?x?>" + root},
+      {"a processing instruction whose target runs into '&'", "<?pi&x?>" + root},
+      {"a processing instruction whose target runs into a quote", "<?xml version='1.0'?>\r\n<?pi\"x\"?>" + root},
+      {"a malformed processing instruction in a list", Document("<?pi/?>")},
+      {"a float ending in '.'", Float("5.")},
+      {"a float starting with '.'", Float(".5")},
+      {"a negative float starting with '.'", Float("-.5")},
+      {"a float with '.' before its exponent", Float("1.e5")},
+      {"INFINITY", Float("INFINITY")},
+      {"infinity", Float("infinity")},
+      {"inf in capitals", Float("INF")},
+      {"NaN in mixed case", Float("NaN")},
+      {"a NaN with a payload", Float("nan(123)")},
+      {"a negative NaN with a payload", Float("-nan(1)")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    PropList read;
+    read.SetInt("previous", 1);
+    const PropList before = read;
+    EXPECT_THROW(LoadPropListFromBuffer(c.document, read), proplist_exception);
+    EXPECT_EQ(read, before);
+  }
+
+  PropList empty;
+  PropList text;
+  text.SetUTF8String("s", "x");
+  PropList number;
+  number.SetInt("i", 1);
+  const struct {
+    const char* what;
+    std::string document;
+    PropList expected;
+  } read[] = {
+      {"trailing white space after the root, with a comment", withComment + " \r\n\t", empty},
+      {"trailing white space after the root, with a CDATA section", withCData + "\r\n", text},
+      {"a comment after the root and white space", withPI + " <!-- c -->", empty},
+      {"the version in double quotes beside white space", Map("version=\"4\" ", list), empty},
+      {"int's attributes in the other order", Document(Pair("i", "<int size='32' type='signed'>1</int>")), number},
+      {"an empty processing instruction", "<?pi?>" + root, empty},
+      {"a processing instruction with a long target", "<?xml version='1.0'?><?x-y.z_1:a text?>" + root, empty},
+      {"a processing instruction in a list", Document("<?pi x?>"), empty},
+      {"what looks like a malformed processing instruction in a comment and a CDATA section",
+       "<!-- <?pi?x?> -->" +
+           Map("version='4'",
+               "<prop.list>" + Pair("s", "<string><![CDATA[x]]><!--<?a&?>--></string>") + "</prop.list>"),
+       text},
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(c.what);
+    PropList loaded;
+    loaded.SetInt("previous", 1);
+    LoadPropListFromBuffer(c.document, loaded);
+    EXPECT_EQ(loaded, c.expected);
+  }
+
+  const struct {
+    const char* text;
+    double value;
+  } floats[] = {
+      {"5", 5},
+      {"-2.5", -2.5},
+      {"0.1", 0.1},
+      {"-0", -0.0},
+      {"007.50", 7.5},
+      {"1e+300", 1e300},
+      {"1e300", 1e300},
+      {"1E-5", 1e-5},
+      {"5e-324", std::numeric_limits<double>::denorm_min()},
+      {"1.7976931348623157e+308", std::numeric_limits<double>::max()},
+      {"inf", std::numeric_limits<double>::infinity()},
+      {"-inf", -std::numeric_limits<double>::infinity()},
+  };
+  for (const auto& f : floats) {
+    SCOPED_TRACE(f.text);
+    PropList loaded;
+    LoadPropListFromBuffer(Float(f.text), loaded);
+    double value = 7;
+    ASSERT_TRUE(loaded.GetDouble("f", value));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(f.value));
+  }
+  for (const bool negative : {false, true}) {
+    SCOPED_TRACE(negative ? "-nan" : "nan");
+    PropList loaded;
+    LoadPropListFromBuffer(Float(negative ? "-nan" : "nan"), loaded);
+    double value = 7;
+    ASSERT_TRUE(loaded.GetDouble("f", value));
+    EXPECT_TRUE(std::isnan(value));
+    EXPECT_EQ(std::signbit(value), negative);
+  }
+}
+
+// Every double, NaN of either sign included, is written in a form the reader
+// takes back.
+TEST_F(PropListXMLTest, EveryWrittenFloatReadsBack) {
+  const double values[] = {0.0,
+                           -0.0,
+                           0.1,
+                           -1e-7,
+                           1e21,
+                           123456789012345680.0,
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::quiet_NaN()};
+  for (const double value : values) {
+    SCOPED_TRACE(value);
+    PropList list;
+    list.SetDouble("f", value);
+    PropList loaded;
+    LoadPropListFromBuffer(WritePropList(list), loaded);
+    double read = 7;
+    ASSERT_TRUE(loaded.GetDouble("f", read));
+    EXPECT_EQ(std::signbit(read), std::signbit(value));
+    if (std::isnan(value))
+      EXPECT_TRUE(std::isnan(read));
+    else
+      EXPECT_EQ(read, value);
+  }
+}
+
 TEST_F(PropListXMLTest, ErrorsNameTheFileAndTheFault) {
   ozr::testing::WriteFileBytes(PathOf("bad.xml"), Document(Pair("Left", "<int type='signed' size='32'>x</int>")));
   PropList list;
