@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -63,6 +66,66 @@ bool HoldsMarkupBesideText(std::string_view bytes) {
       if (bytes[at - 1] == '<') return true;
   }
   return false;
+}
+
+// Whether c may stand in the name of a processing instruction's target, as
+// the parser reads one: ASCII letters, digits, "_", ":", "-", "." and every
+// byte of a multi-byte character.
+bool IsNameByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == ':' || c == '-' || c == '.';
+}
+
+// Whether the processing instruction that starts at bytes[at] ("<?") goes on
+// after its target as XML requires: with white space or at once with "?>".
+// The parser, which skips processing instructions, looks no further than the
+// target's first byte and takes "<?pi?x?>" or "<?pi&x?>" whole. (A target
+// that does not start with a name byte the parser refuses itself.)
+bool TargetEndsWell(std::string_view bytes, std::size_t at) {
+  std::size_t end = at + 2;
+  while (end < bytes.size() && IsNameByte(bytes[end])) ++end;
+  if (end == bytes.size()) return true;  // cut short: the parser says so
+  const char next = bytes[end];
+  return next == ' ' || next == '\t' || next == '\r' || next == '\n' || bytes.substr(end).starts_with("?>");
+}
+
+// The offset of the first processing instruction in bytes whose target ends
+// badly (see TargetEndsWell), if any. holdsMarkup tells what
+// HoldsMarkupBesideText says of bytes: where it says no, the only "<?" there
+// can be is the one at the start, and that is all that is looked at.
+// Otherwise "<?" is looked for in the raw bytes by its rare "?", and only
+// where one ends badly is the document walked from its start, stepping over
+// comments and CDATA sections, whose text may hold "<?" as plain characters.
+std::optional<std::size_t> FindMalformedProcessingInstruction(std::string_view bytes, bool holdsMarkup) {
+  const std::size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  if (!holdsMarkup) {
+    if (bytes.substr(start).starts_with("<?") && !TargetEndsWell(bytes, start)) return start;
+    return std::nullopt;
+  }
+  std::size_t suspect = std::string_view::npos;
+  for (std::size_t at = bytes.find('?', start + 1); at != std::string_view::npos; at = bytes.find('?', at + 1)) {
+    if (bytes[at - 1] == '<' && !TargetEndsWell(bytes, at - 1)) {
+      suspect = at - 1;
+      break;
+    }
+  }
+  if (suspect == std::string_view::npos) return std::nullopt;
+  for (std::size_t at = bytes.find('<', start); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+    const std::string_view rest = bytes.substr(at);
+    std::size_t end = at;
+    if (rest.starts_with("<!--")) {
+      end = bytes.find("-->", at + 4);
+    } else if (rest.starts_with("<![CDATA[")) {
+      end = bytes.find("]]>", at + 9);
+    } else if (rest.starts_with("<?")) {
+      if (at >= suspect && !TargetEndsWell(bytes, at)) return at;
+      end = bytes.find("?>", at + 2);
+    }
+    if (end == std::string_view::npos) return std::nullopt;  // cut short: the parser says so
+    at = end;
+  }
+  return std::nullopt;
 }
 
 // The offset of the first "&" in text before or after the root element of
@@ -142,6 +205,31 @@ bool IsXmlVersion(const char* text) {
   return true;
 }
 
+// Whether text spells a float of the form: "inf", "-inf", "nan" or "-nan" (as
+// a NaN with its sign set is written), or a decimal number: an optional "-",
+// digits, optionally "." and digits, optionally "e" or "E" with an optional
+// sign and digits. Whether its value fits a double is left to the conversion.
+bool IsFloatText(std::string_view text) {
+  if (text == "inf" || text == "-inf" || text == "nan" || text == "-nan") return true;
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  const auto digits = [&text, &i] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > from;
+  };
+  if (!digits()) return false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == text.size();
+}
+
 // Builds a PropList from a parsed document, refusing anything outside the form.
 //
 // Tree is the way the parser's tree is read (see ParsedTree.h): where every
@@ -187,9 +275,11 @@ class TreeReader {
       root = node;
     }
     if (!Tree::IsPresent(root)) Fail("no root element");
-    RefuseRepeatedAttributes(root);
     if (!Is(Tree::Name(root), format::kMap))
       FailAt(root, std::string("root element <") + Tree::Name(root) + ">, not <prop.map>,");
+    const Attribute first = Tree::FirstAttribute(root);
+    if (!Is(Tree::Name(first), format::kVersionAttribute) || Tree::IsPresent(Tree::NextAttribute(first)))
+      CheckAttributes(root, {format::kVersionAttribute});
     const char* version = Tree::Value(AttributeNamed(root, format::kVersionAttribute));
     if (!Is(version, format::kVersion))
       FailAt(root, std::string("unsupported version \"") + version + "\" (expected \"4\")");
@@ -207,7 +297,6 @@ class TreeReader {
       top = node;
     }
     if (!Tree::IsPresent(top)) FailAt(root, "<prop.map> without a <prop.list>");
-    RefuseRepeatedAttributes(top);
     return ReadList(top, 1);
   }
 
@@ -263,19 +352,31 @@ class TreeReader {
       FailAt(node, std::string("an XML declaration with the attribute \"") + Tree::Name(attribute) + "\"");
   }
 
-  // XML allows each attribute name once in a start tag; the parser does not
-  // check it. Most elements of the form have no attribute, and are let go at
-  // the first question.
-  static void RefuseRepeatedAttributes(Node element) {
+  // Refuses any attribute of element but those the form defines for it
+  // (named in defined), and any of them given twice, which XML does not allow
+  // and the parser does not check. An attribute the form does not define is
+  // refused rather than passed over, since the next write would drop it.
+  // Whether those defined are there is left to the caller.
+  static void CheckAttributes(Node element, std::initializer_list<std::string_view> defined) {
     for (Attribute attribute = Tree::FirstAttribute(element); Tree::IsPresent(attribute);
          attribute = Tree::NextAttribute(attribute)) {
+      const char* name = Tree::Name(attribute);
+      if (std::find(defined.begin(), defined.end(), name) == defined.end())
+        FailAt(element, std::string("the attribute \"") + name + "\" in <" + Tree::Name(element) +
+                            ">, which the form does not define");
       for (Attribute later = Tree::NextAttribute(attribute); Tree::IsPresent(later);
            later = Tree::NextAttribute(later)) {
-        if (std::strcmp(Tree::Name(attribute), Tree::Name(later)) == 0)
-          FailAt(element,
-                 std::string("the attribute \"") + Tree::Name(attribute) + "\" twice in <" + Tree::Name(element) + ">");
+        if (std::strcmp(name, Tree::Name(later)) == 0)
+          FailAt(element, std::string("the attribute \"") + name + "\" twice in <" + Tree::Name(element) + ">");
       }
     }
+  }
+
+  // The same for an element for which the form defines no attribute. Most
+  // elements of the form are such, and have none: they are let go at the
+  // first question.
+  static void RefuseAttributes(Node element) {
+    if (Tree::IsPresent(Tree::FirstAttribute(element))) CheckAttributes(element, {});
   }
 
   [[noreturn]] static void FailAt(Node node, const std::string& reason) {
@@ -345,6 +446,7 @@ class TreeReader {
 
   PropList ReadList(Node node, int depth) {
     if (depth > format::kMaxDepth) FailAt(node, "lists nested deeper than 256");
+    RefuseAttributes(node);
     SkipOwnWhiteSpace(node);
     std::vector<PropList::Entry> entries;
     entries.reserve(CountElements(node));
@@ -360,7 +462,7 @@ class TreeReader {
   }
 
   void ReadPair(Node pair, int depth, std::vector<PropList::Entry>& entries) {
-    RefuseRepeatedAttributes(pair);
+    RefuseAttributes(pair);
     SkipOwnWhiteSpace(pair);
     const Element key = SkipText(Tree::FirstChild(pair));
     if (!key.present) FailAt(pair, "a pair without a key");
@@ -370,12 +472,12 @@ class TreeReader {
     if (!value.present) FailAt(pair, "a pair without a value");
     const Node extra = SkipTextToEnd(Tree::NextSibling(value.node));
     if (Tree::Type(extra) != pugi::node_null) FailAt(extra, "a pair with more than one value");
-    RefuseRepeatedAttributes(key.node);
-    RefuseRepeatedAttributes(value.node);
+    RefuseAttributes(key.node);
     std::string keyText(Text(key.node));
     entries.emplace_back(std::move(keyText), ReadValue(value, depth));
   }
 
+  // A value element; each kind checks its own attributes.
   PropList::Value ReadValue(const Element& element, int depth) {
     const Node node = element.node;
     const char* name = element.name;
@@ -385,14 +487,20 @@ class TreeReader {
         if (Is(name, format::kInt)) return ReadInt(node);
         break;
       case 'f':
-        if (Is(name, format::kFloat)) return ReadNumber<double>(node, "a float");
+        if (Is(name, format::kFloat)) return ReadFloat(node);
         if (Is(name, format::kFalse)) return ReadBool(node, false);
         break;
       case 'u':
-        if (Is(name, format::kUString)) return ToUTF16(Text(node));
+        if (Is(name, format::kUString)) {
+          RefuseAttributes(node);
+          return ToUTF16(Text(node));
+        }
         break;
       case 's':
-        if (Is(name, format::kString)) return UTF8String(Text(node));
+        if (Is(name, format::kString)) {
+          RefuseAttributes(node);
+          return UTF8String(Text(node));
+        }
         break;
       case 'p':
         if (Is(name, format::kList)) return ChildList(ReadList(node, depth + 1));
@@ -405,6 +513,7 @@ class TreeReader {
   }
 
   PropList::Value ReadBool(Node node, bool value) {
+    RefuseAttributes(node);
     SkipOwnWhiteSpace(node);
     for (Node child = Tree::FirstChild(node); Tree::IsPresent(child); child = Tree::NextSibling(child)) {
       if (!IsText(Tree::Type(child))) FailAt(child, std::string("an element in <") + Tree::Name(node) + ">");
@@ -414,23 +523,33 @@ class TreeReader {
   }
 
   PropList::Value ReadInt(Node node) {
-    // The form writes type, then size; any other order, or more attributes,
-    // is looked up by name (the first of each name counts).
+    // The form writes type, then size, and nothing else; any other order is
+    // looked up by name, once the attributes are known to be these two, each
+    // at most once.
     const Attribute first = Tree::FirstAttribute(node);
     const Attribute second = Tree::NextAttribute(first);
-    const bool inOrder =
-        Is(Tree::Name(first), format::kTypeAttribute) && Is(Tree::Name(second), format::kSizeAttribute);
+    const bool inOrder = Is(Tree::Name(first), format::kTypeAttribute) &&
+                         Is(Tree::Name(second), format::kSizeAttribute) &&
+                         !Tree::IsPresent(Tree::NextAttribute(second));
+    if (!inOrder) CheckAttributes(node, {format::kTypeAttribute, format::kSizeAttribute});
     const char* type = Tree::Value(inOrder ? first : AttributeNamed(node, format::kTypeAttribute));
     const char* size = Tree::Value(inOrder ? second : AttributeNamed(node, format::kSizeAttribute));
     if (!Is(size, format::kSize32)) FailAt(node, std::string("an int of size \"") + size + "\" (expected \"32\")");
-    if (Is(type, format::kSigned)) return ReadNumber<int>(node, "a signed 32-bit int");
-    if (Is(type, format::kUnsigned)) return ReadNumber<unsigned int>(node, "an unsigned 32-bit int");
+    if (Is(type, format::kSigned)) return ReadNumber<int>(node, Text(node), "a signed 32-bit int");
+    if (Is(type, format::kUnsigned)) return ReadNumber<unsigned int>(node, Text(node), "an unsigned 32-bit int");
     FailAt(node, std::string("an int of type \"") + type + "\" (expected \"signed\" or \"unsigned\")");
   }
 
-  template <class Number>
-  Number ReadNumber(Node node, const char* what) {
+  PropList::Value ReadFloat(Node node) {
+    RefuseAttributes(node);
     const std::string_view text = Text(node);
+    if (!IsFloatText(text)) FailAt(node, "\"" + std::string(text) + "\" is not a float");
+    return ReadNumber<double>(node, text, "a float");
+  }
+
+  // text, node's text, as a Number; refused when it does not read as one whole.
+  template <class Number>
+  Number ReadNumber(Node node, std::string_view text, const char* what) {
     Number number{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error == std::errc::result_out_of_range)
@@ -513,16 +632,21 @@ PropList ParseDocument(char* data, std::size_t size) {
     Fail(fault->reason + " at byte " + std::to_string(fault->offset));
   if (const auto ampersand = FindAmpersandOutsideRoot(bytes))
     FailAtOffset(static_cast<std::ptrdiff_t>(*ampersand), "a reference or \"&\" outside the root element");
+  const bool holdsMarkup = HoldsMarkupBesideText(bytes);
+  if (const auto instruction = FindMalformedProcessingInstruction(bytes, holdsMarkup))
+    FailAtOffset(static_cast<std::ptrdiff_t>(*instruction), "a malformed processing instruction");
+  // A well-formed document ends with ">" or white space. Keeping white space,
+  // the parser ends a text at the next "<" and, where that "<" is the last
+  // byte, stops there without a word, so that "</prop.map> <" would pass.
+  if (bytes.ends_with('<')) FailAtOffset(static_cast<std::ptrdiff_t>(size - 1), "a \"<\" that starts no tag");
   // The parser takes the last byte it is given as its end mark and reads it
   // no further; were that the document's own last byte, one character of text
   // after the root element would vanish instead of being refused. So it is
   // given a zero after the document as its last byte.
   data[size] = '\0';
   pugi::xml_document document;
-  const pugi::xml_parse_result parsed =
-      document.load_buffer_inplace(data, size + 1,
-                                   HoldsMarkupBesideText(bytes) ? kParseOptionsKeepingWhiteSpace : kParseOptions,
-                                   pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = document.load_buffer_inplace(
+      data, size + 1, holdsMarkup ? kParseOptionsKeepingWhiteSpace : kParseOptions, pugi::encoding_utf8);
   if (!parsed)
     Fail(std::string("malformed XML (") + parsed.description() + ") at byte " + std::to_string(parsed.offset));
   if (parsedtree::RecordReads::RecordsMatchTheLibrary())

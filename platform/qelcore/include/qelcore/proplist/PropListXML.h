@@ -26,8 +26,10 @@
 // prop.list holds prop.pair elements in key order, each a key and one value:
 // int (type "signed" or "unsigned", size "32", decimal text), float (the
 // shortest text that reads back to the same double; also "inf", "-inf",
-// "nan"), ustring (a UTF-16 text, carried as UTF-8), string (an 8-bit text),
-// an empty true or false, or a nested prop.list. A value's text is kept
+// "nan", and "-nan" for a NaN with its sign set), ustring (a UTF-16 text,
+// carried as UTF-8), string (an 8-bit text), an empty true or false, or a
+// nested prop.list. No element carries an attribute but those named: version
+// on prop.map, type and size on int. A value's text is kept
 // exactly: no indentation is written inside a value, and white space inside
 // one is never trimmed. A carriage return in a text is written as "&#13;"; a
 // line feed is written as a line end, which XML reads back as a line feed.
@@ -43,7 +45,13 @@
 // Reading: either quote around attributes, white space between elements, a
 // UTF-8 byte-order mark and an XML declaration are accepted (the declaration
 // only where it starts the document and naming no encoding but UTF-8);
-// comments and processing instructions are skipped. A document type declaration is refused
+// comments and processing instructions are skipped, but a malformed
+// processing instruction ("<?pi?x?>") is refused, as is a "<" that starts no
+// tag, wherever it stands. A float is read from the text written for it or
+// from any decimal number: an optional "-", digits, optionally "." and
+// digits, optionally "e" or "E" with an optional sign and digits (so neither
+// "5." nor ".5", "+5", "INFINITY" or "nan(1)"). An attribute the form does not
+// define is refused, not dropped. A document type declaration is refused
 // (no DTD, no entities beyond the five predefined ones and character
 // references; an unknown entity reference stays literal text). Lists may nest
 // at most 256 deep, the top level counting as one. When a list holds the same
