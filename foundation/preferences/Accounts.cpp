@@ -1,16 +1,13 @@
 #include <ozr/foundation/OZRPreferences.h>
 
 #include <string>
-#include <string_view>
-#include <variant>
-#include <vector>
 
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
 
 #include "AccountsFile.h"
 #include "PreferencesTrace.h"
-#include "credentials/StoredCredential.h"
+#include "credentials/CredentialEntries.h"
 #include "storage/StoredPreferences.h"
 #include "storage/UnreadableFileCopies.h"
 
@@ -32,18 +29,6 @@ void SaveAccounts(const PropList& accounts) {
   } catch (const qelcore::Error& error) {
     TracePreferencesProblem(std::string("accounts not saved: ") + error.what());
   }
-}
-
-// Takes out of `group` every credential: the values under the declared names
-// and every value in the protected form, declared or not.
-void DropCredentials(PropList& group, const std::vector<UTF8String>& declaredNames) {
-  for (const UTF8String& name : declaredNames) group.Remove(std::string_view(name.data(), name.size()));
-  std::vector<std::string> sealed;
-  for (const auto& [key, value] : group) {
-    const UString* text = std::get_if<UString>(&value);
-    if (text != nullptr && IsProtectedCredentialText(*text)) sealed.push_back(key);
-  }
-  for (const std::string& key : sealed) group.Remove(key);
 }
 
 }  // namespace
