@@ -19,6 +19,7 @@
 #include "PreferencesSaveReport.h"
 #include "PreferencesTrace.h"
 #include "UserFolderName.h"
+#include "credentials/CredentialEntries.h"
 #include "storage/FileIdentity.h"
 #include "storage/PreferencesFileLock.h"
 #include "storage/PreferencesMerge.h"
@@ -241,14 +242,28 @@ int CPreferences::ClearPreferences() {
   // folder; only this client's own folder is deleted. The logs and codec
   // markers in it make it again when they next need it.
   if (!qelcore::config::GetApplicationName().empty()) Dir::PrefDir().Delete();
-  // The user's own file goes too, so the next start has the defaults.
+  // The user's own file keeps only the stored credentials, so the next start
+  // has the defaults without losing a login that cannot be typed again. The
+  // accounts file and other users' files stay as they are.
   const File file = GetPrefsFile(GetCurrentUser());
   if (file.Exists()) {
     try {
       const PreferencesFileLock lock(file);
-      // As a save does: what cannot be read is kept aside before it goes.
-      if (ReadStoredPreferences(file) || KeepUnreadableFile(file)) file.Delete();
-    } catch (const qelcore::filesupport::file_exception& error) {
+      if (const std::optional<PropList> stored = ReadStoredPreferences(file)) {
+        const PropList* group = stored->FindPropList(kApplicationGroupKey);
+        PropList credentials = group != nullptr ? CredentialsOf(*group, mCredentialNames) : PropList();
+        if (credentials.IsEmpty()) {
+          file.Delete();
+        } else {
+          PropList kept;
+          kept.Set(kApplicationGroupKey, qelcore::proplist::ChildList(std::move(credentials)));
+          qelcore::proplist::utils::SavePropList(file, kept);
+        }
+      } else if (KeepUnreadableFile(file)) {
+        // As a save does: what cannot be read is kept aside before it goes.
+        file.Delete();
+      }
+    } catch (const qelcore::Error& error) {
       TracePreferencesProblem(std::string("preferences not cleared: ") + error.what());
     }
   }

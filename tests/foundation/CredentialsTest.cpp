@@ -290,6 +290,53 @@ TEST_F(CredentialsTest, AKeyFileThatIsNotPrivateOrNotAKeyIsNotUsed) {
   }
 }
 
+TEST_F(CredentialsTest, ClearResetsTheSettingsButKeepsTheAccountAndEveryUsersCredentials) {
+  const fs::path alicePrefs = SystemPrefsPath() / "alice" / "OZRPrefs.xml";
+  ozr::testing::WritePropListFile(alicePrefs, ozr::testing::PrefsWithGroup([](PropList& group) {
+    group.SetBool("WarnOnRemove", false);
+    group.SetString("legacy", u"plain from an earlier version");
+    group.SetString("LastFolder", u"/renders");
+  }));
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.DeclareCredentialName("token");
+  preferences.DeclareCredentialName("legacy");
+  preferences.SetCurrentUser(u"bob", u"before");
+  ASSERT_TRUE(preferences.SetCredential("token", u"bob's token"));
+  preferences.SetCurrentUser(u"alice", u"now");
+  ASSERT_TRUE(preferences.SetCredential("token", u"alice's token"));
+  ASSERT_TRUE(preferences.SetCredential("refresh", u"alice's undeclared refresh token"));
+  ASSERT_EQ(preferences.ClearPreferences(), 0);
+  Terminate();
+
+  Initialize();
+  CPreferences& next = CPreferences::GetInstance();
+  EXPECT_EQ(next.GetCurrentUser(), u"alice") << "the account is kept";
+  bool warn = false;
+  EXPECT_TRUE(next.mAppPrefs->GetBool("WarnOnRemove", warn));
+  EXPECT_TRUE(warn) << "a setting survived the clear";
+  EXPECT_FALSE(next.mAppPrefs->Contains("LastFolder")) << "a setting survived the clear";
+  const struct {
+    const char* name;
+    UString value;
+  } kept[] = {
+      {"token", u"alice's token"},
+      {"refresh", u"alice's undeclared refresh token"},
+      {"legacy", u"plain from an earlier version"},
+  };
+  for (const auto& credential : kept) {
+    SCOPED_TRACE(credential.name);
+    UString value;
+    EXPECT_TRUE(next.GetCredential(credential.name, value));
+    EXPECT_EQ(Utf8(value), Utf8(credential.value));
+  }
+  next.SetCurrentUser(u"bob", u"later");
+  UString value;
+  EXPECT_TRUE(next.GetCredential("token", value));
+  EXPECT_EQ(Utf8(value), "bob's token");
+  Terminate();
+}
+
 TEST_F(CredentialsTest, AMissingOrUnreadablePreferencesFileHoldsNoCredential) {
   CPreferences& preferences = CPreferences::GetInstance();
   UString value = u"unchanged";

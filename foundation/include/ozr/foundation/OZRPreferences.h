@@ -89,10 +89,14 @@ class OZR_FOUNDATION_API CPreferences {
   // Empties the store (leaving no application group, so readers fall back to
   // their defaults and saves write nothing), deletes the core layer's
   // preferences folder of this client (the logs and codec markers there make
-  // it again when they next need it) and the current user's preferences file,
-  // credentials included, so the next start has the defaults. A file that
-  // cannot be read is first kept aside as a save keeps it, and stays when no
-  // copy can be kept. Returns 0.
+  // it again when they next need it) and resets the current user's
+  // preferences file, so the next start has the defaults: the file keeps only the stored
+  // credentials (the values under declared names and every value in the
+  // protected form) in its group "OZR", and goes when it holds none. The
+  // accounts file and other users' files stay as they are. A file that cannot
+  // be read is first kept aside as a save keeps it and then goes, and stays
+  // when no copy can be kept. File and folder errors on that file are traced,
+  // not thrown. Returns 0.
   int ClearPreferences();
 
   // The current user's name from the accounts file; empty when none.
