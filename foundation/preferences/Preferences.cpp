@@ -238,10 +238,12 @@ bool CPreferences::WriteChangedPrefs() {
 int CPreferences::ClearPreferences() {
   mAppPrefs = nullptr;
   mPrefs.Clear();
-  // Without a client name the core layer's folder would be a shared parent
-  // folder; only this client's own folder is deleted. The logs and codec
+  // Only this client's own versioned folder is deleted: without a client name
+  // or version the core layer's folder would be a shared parent folder, and
+  // the one without a version holds the credential key. The logs and codec
   // markers in it make it again when they next need it.
-  if (!qelcore::config::GetApplicationName().empty()) Dir::PrefDir().Delete();
+  if (!qelcore::config::GetApplicationName().empty() && !qelcore::config::GetClientInternalVersion().empty())
+    Dir::PrefDir().Delete();
   // The user's own file keeps only the stored credentials, so the next start
   // has the defaults without losing a login that cannot be typed again. The
   // accounts file and other users' files stay as they are.

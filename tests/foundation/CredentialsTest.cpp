@@ -11,6 +11,7 @@
 
 #include <FileBytes.h>
 #include <gtest/gtest.h>
+#include <qelcore/config/Config.h>
 #include <qelcore/utility/Unicode.h>
 
 #include "ChildProcess.h"
@@ -334,6 +335,22 @@ TEST_F(CredentialsTest, ClearResetsTheSettingsButKeepsTheAccountAndEveryUsersCre
   UString value;
   EXPECT_TRUE(next.GetCredential("token", value));
   EXPECT_EQ(Utf8(value), "bob's token");
+  Terminate();
+}
+
+TEST_F(CredentialsTest, ClearKeepsTheKeyOfAClientWithoutAVersion) {
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  ASSERT_TRUE(preferences.SetCredential("token", u"s3cret"));
+  // Without a version the core layer's folder of the client is the one that
+  // holds the key.
+  qelcore::config::SetClientInternalVersion(u"");
+  ASSERT_EQ(preferences.ClearPreferences(), 0);
+  OZR::foundation::InitQELCore();
+  EXPECT_TRUE(fs::is_regular_file(KeyFilePath()));
+  UString value;
+  EXPECT_TRUE(preferences.GetCredential("token", value));
+  EXPECT_EQ(Utf8(value), "s3cret");
   Terminate();
 }
 

@@ -88,9 +88,10 @@ class OZR_FOUNDATION_API CPreferences {
 
   // Empties the store (leaving no application group, so readers fall back to
   // their defaults and saves write nothing), deletes the core layer's
-  // preferences folder of this client (the logs and codec markers there make
-  // it again when they next need it) and resets the current user's
-  // preferences file, so the next start has the defaults: the file keeps only the stored
+  // versioned preferences folder of this client (the logs and codec markers
+  // there make it again when they next need it; the credential key lies
+  // outside it and stays) and resets the current user's preferences file, so
+  // the next start has the defaults: the file keeps only the stored
   // credentials (the values under declared names and every value in the
   // protected form) in its group "OZR", and goes when it holds none. The
   // accounts file and other users' files stay as they are. A file that cannot
