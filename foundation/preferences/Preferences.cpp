@@ -80,6 +80,16 @@ bool LoadQuietly(const File& file, PropList& list) {
   }
 }
 
+// Records and traces why the final save was lost; what cannot be recorded or
+// traced in turn is dropped.
+void NoteLostFinalSave(const char* reason) noexcept {
+  try {
+    LastSaveFailure() = reason;
+    TracePreferencesProblem(std::string("preferences not saved at the end: ") + reason);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 CPreferences& CPreferences::GetInstance() {
@@ -145,7 +155,16 @@ CPreferences::CPreferences() {
 
 CPreferences::~CPreferences() {
   // The final save; the snapshot goes with the instance, so it is not retaken.
-  WriteChangedPrefs();
+  // Nothing may leave the destructor: a save that throws (a host's trace sink
+  // that throws, memory that runs out) is lost, as one that fails on a file
+  // error is.
+  try {
+    WriteChangedPrefs();
+  } catch (const std::exception& error) {
+    NoteLostFinalSave(error.what());
+  } catch (...) {
+    NoteLostFinalSave("an exception of unknown type");
+  }
   mAppPrefs = nullptr;
 }
 

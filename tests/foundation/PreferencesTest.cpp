@@ -10,16 +10,20 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <Dropkit/CodecInstaller.h>
 #include <FileBytes.h>
 #include <KTZ/ApplicationType.h>
 #include <gtest/gtest.h>
 #include <qelcore/config/Config.h>
+#include <qelcore/debug/Trace.h>
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
+#include "ForkedChild.h"
 #include "PrefsTestSupport.h"
 
 namespace {
@@ -497,6 +501,40 @@ TEST_F(PreferencesTest, AFailedSaveIsSilentTracedAndTriedAgain) {
   UString path;
   EXPECT_TRUE(ReadPropListFile(PrefsFilePath()).FindPropList("OZR")->GetString("OutputFilePath", path));
   EXPECT_EQ(path, u"private-output-path");
+}
+
+TEST_F(PreferencesTest, NoExceptionLeavesTheFinalSave) {
+  // The final save traces that the file cannot be read, and the host's trace
+  // sink throws.
+  fs::create_directories(SystemPrefsPath());
+  WriteFileBytes(PrefsFilePath(), "garbage");
+  ozr::testing::ForkedChild child([] {
+    Initialize();
+    CPreferences::GetInstance().DeclareCredentialName("token");
+    CPreferences::GetInstance().mAppPrefs->SetBool(kRemoveOnExit, false);
+    // The sink refuses the first line and takes the later ones.
+    std::vector<std::string> lines;
+    qelcore::debug::SetTraceLevel("OZR", 1);
+    qelcore::debug::SetTraceSink([&lines, refused = false](std::string_view line) mutable {
+      if (!refused) {
+        refused = true;
+        throw std::runtime_error("the host's sink refused a line");
+      }
+      lines.emplace_back(line);
+    });
+    try {
+      Terminate();
+    } catch (...) {
+      return 2;
+    }
+    qelcore::debug::SetTraceSink({});
+    const bool traced = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("preferences not saved at the end: the host's sink refused a line") != std::string::npos;
+    });
+    return traced ? 0 : 3;
+  });
+  EXPECT_EQ(child.Wait(), 0) << "-1: the final save ended the process; 2: an exception left Terminate; "
+                                "3: the lost save was not traced";
 }
 
 // The copies kept beside `file` of what it held when it could not be read.

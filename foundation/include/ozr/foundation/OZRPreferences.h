@@ -72,7 +72,8 @@ class OZR_FOUNDATION_API CPreferences {
   // project path.
   static void SetCurrentProjectPath(UString& path);
 
-  // Saves the preferences if they changed.
+  // Saves the preferences if they changed. No exception leaves it: a save
+  // that throws is lost, and traced under "OZR" when the trace takes it.
   virtual ~CPreferences();
   CPreferences(const CPreferences&) = delete;
   CPreferences& operator=(const CPreferences&) = delete;
