@@ -2,12 +2,16 @@
 #include <qelcore/os/LocalTime.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -305,6 +309,36 @@ TEST_F(OsFilesTest, NamesAreMadeAddedMovedAndRemovedWithoutReplacingAFile) {
   EXPECT_EQ(RemoveNativeName(first.c_str()), std::errc::no_such_file_or_directory);
   EXPECT_EQ(RemoveNativeName(folder.c_str()), std::errc::is_a_directory);
   EXPECT_EQ(ReadFileBytes(home() / "clip"), "first") << "the other name keeps the file";
+}
+
+// A complete file appears with all its bytes, under its name only, and never
+// replaces what has the name already.
+TEST_F(OsFilesTest, MakeCompleteNativeFileAppearsWholeWithoutReplacing) {
+  const auto bytes = [](std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); };
+  const std::string target = home().native() + "/log";
+  ASSERT_FALSE(MakeCompleteNativeFile(target.c_str(), bytes("first"), 0666));
+  EXPECT_EQ(ReadFileBytes(home() / "log"), "first");
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  FileStatus status;
+  ASSERT_FALSE(GetFileStatus(PathOf("log"), Links::kFollow, status));
+  EXPECT_EQ(status.permissions, 0666u & ~static_cast<unsigned>(umask));
+
+  EXPECT_EQ(MakeCompleteNativeFile(target.c_str(), bytes("second"), 0666), std::errc::file_exists);
+  EXPECT_EQ(ReadFileBytes(home() / "log"), "first");
+  const std::string inMissingFolder = home().native() + "/missing/log";
+  EXPECT_EQ(MakeCompleteNativeFile(inMissingFolder.c_str(), bytes("third"), 0666),
+            std::errc::no_such_file_or_directory);
+  {
+    // A name without a folder is made in the working folder.
+    const ozr::testing::ScopedWorkingFolder working(home());
+    ASSERT_FALSE(MakeCompleteNativeFile("plain", bytes(""), 0666));
+  }
+  EXPECT_EQ(ReadFileBytes(home() / "plain"), "");
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(home())) entries.push_back(entry.path().filename());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"log", "plain"})) << "nothing else is left in the folder";
 }
 
 TEST(ScopedDescriptorTest, ClosesWhatItOwnsOnceAndGivesUpWhatItReleases) {

@@ -201,6 +201,16 @@ QELCORE_API std::error_code WaitForReadable(std::span<ReadWait> waits, int timeo
 // Gives the file open as `descriptor`, made without a name (O_TMPFILE), the
 // name `nativePath`. Fails with std::errc::file_exists when the name is taken.
 QELCORE_API std::error_code LinkOpenFile(int descriptor, const char* nativePath);
+// Makes the new file `nativePath` holding `bytes`, so that it is never seen
+// without them, also by other processes: the bytes are written to a file
+// without a name in the same folder (O_TMPFILE), which then gets the name
+// `nativePath`. Fails with std::errc::file_exists, leaving what is there as it
+// is, when anything is named `nativePath` already; several callers racing to
+// make one file therefore see exactly one of them succeed. The file gets the
+// permissions `mode` less the umask. A file system that cannot keep a file
+// without a name fails with the system's reason (std::errc::not_supported or
+// std::errc::is_a_directory, say), and nothing is made.
+QELCORE_API std::error_code MakeCompleteNativeFile(const char* nativePath, std::span<const std::byte> bytes, int mode);
 // Moves the entry `from` to `to`, replacing what `to` named, in one step.
 QELCORE_API std::error_code MoveNativeName(const char* from, const char* to);
 // Removes the name `nativePath`, or `name` inside the open `folder`, of a file

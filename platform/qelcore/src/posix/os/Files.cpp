@@ -258,6 +258,19 @@ std::error_code LinkOpenFile(int descriptor, const char* nativePath) {
   return LastError();
 }
 
+std::error_code MakeCompleteNativeFile(const char* nativePath, std::span<const std::byte> bytes, int mode) {
+  const std::string_view path(nativePath);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string_view::npos ? std::string(".")
+                             : slash == 0                    ? std::string("/")
+                                                             : std::string(path.substr(0, slash));
+  std::error_code error;
+  const ScopedDescriptor file = OpenNativeFile(folder.c_str(), O_TMPFILE | O_WRONLY, mode, error);
+  if (!file.IsOpen()) return error;
+  if ((error = WriteAll(file.Get(), bytes.data(), bytes.size()))) return error;
+  return LinkOpenFile(file.Get(), nativePath);
+}
+
 std::error_code MoveNativeName(const char* from, const char* to) {
   return ::rename(from, to) != 0 ? LastError() : std::error_code();
 }
