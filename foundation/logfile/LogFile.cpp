@@ -210,11 +210,24 @@ void TraceRecord(const UString& text) {
   qelcore::debug::Trace(line.str());
 }
 
-// A record on its way to the files, on the stack of the call that made it
-// until the record writer marks it written.
+// The instance's field that holds the file of a log (LogFile::logTarget or
+// errorLogTarget). Only the record writer reads or replaces what it holds
+// once the instance exists, so a path change takes effect in queue order.
+using TargetSlot = std::unique_ptr<logfile::LogTarget>;
+
+// A record on its way to the files, or a change of a log's file, on the stack
+// of the call that made it until the record writer marks it done.
 struct PendingRecord : qelcore::threads::CombiningQueue<PendingRecord>::Entry {
-  // The encoding log's and the error log's file; null where not asked for.
+  // Where the instance keeps the encoding log's and the error log's file;
+  // null where not asked for.
+  std::array<TargetSlot*, 2> slots{};
+  // The files that `slots` held when the writer came to this record in queue
+  // order; set by the writer.
   std::array<const logfile::LogTarget*, 2> targets{};
+  // For a change of file rather than a record: the new file, which the writer
+  // swaps with the one in the one slot set; the old file then goes with this
+  // job, after the batch that may still write to it.
+  TargetSlot replacement;
   std::span<const char16_t> lead;
   std::span<const char16_t> text;
 };
@@ -231,21 +244,38 @@ class RecordWriter {
     return *writer;
   }
 
-  // Queues `record` and returns once it is written, by this thread or another.
+  // Queues `record` (or a change of file) and returns once it is written (or
+  // made), by this thread or another.
   void Write(PendingRecord& record) {
-    queue_.Submit(record, [this](const PendingRecord* oldest) { WriteBatch(oldest); });
+    queue_.Submit(record, [this](PendingRecord* oldest) { WriteBatch(oldest); });
   }
 
  private:
   // Appends the batch from `oldest` on to the files, oldest first. Taking the
   // batch allocates nothing, so nothing can fail before every record of it is
   // sure to be marked written.
-  void WriteBatch(const PendingRecord* oldest) {
+  void WriteBatch(PendingRecord* oldest) {
+    ResolveTargets(oldest);
     try {
       for (const std::size_t file : {0, 1}) AppendBatchTo(oldest, file);
     } catch (...) {
       pieces_.clear();
       throw;
+    }
+  }
+
+  // Gives each record of the batch from `oldest` the files its slots hold at
+  // its place in the queue, making the batch's changes of file on the way; a
+  // file replaced here lives on in its change until the batch is done.
+  static void ResolveTargets(PendingRecord* oldest) noexcept {
+    for (PendingRecord* job = oldest; job != nullptr; job = job->Later()) {
+      for (const std::size_t file : {0, 1}) {
+        if (job->slots[file] == nullptr) continue;
+        if (job->replacement != nullptr)
+          job->slots[file]->swap(job->replacement);
+        else
+          job->targets[file] = job->slots[file]->get();
+      }
     }
   }
 
@@ -380,24 +410,38 @@ UString LogFile::GetLogFilePath() { return logFilePath; }
 
 UString LogFile::GetErrorLogFilePath() { return errorLogFilePath; }
 
+namespace {
+
+// Puts `target` into `slot` through the record writer, so that the records
+// queued before it go to the old file and those queued after it to the new
+// one; the old file is freed here once no record is being written to it.
+void ChangeTarget(TargetSlot& slot, std::size_t file, TargetSlot target) {
+  PendingRecord change;
+  change.slots[file] = &slot;
+  change.replacement = std::move(target);
+  RecordWriter::Get().Write(change);
+}
+
+}  // namespace
+
 bool LogFile::SetLogFilePath(UString& path) {
   if (&path != &logFilePath) logFilePath = path;
-  logTarget = std::make_unique<logfile::LogTarget>(logFilePath);
+  ChangeTarget(logTarget, 0, std::make_unique<logfile::LogTarget>(logFilePath));
   return true;
 }
 
 bool LogFile::SetErrorLogFilePath(UString& path) {
   if (&path != &errorLogFilePath) errorLogFilePath = path;
-  errorLogTarget = std::make_unique<logfile::LogTarget>(errorLogFilePath);
+  ChangeTarget(errorLogTarget, 1, std::make_unique<logfile::LogTarget>(errorLogFilePath));
   return true;
 }
 
 void LogFile::WriteToLog(const UString& text, bool addTimeStamp, unsigned int destinations, long long recordTime) {
   if (text.empty()) return;
   PendingRecord record;
-  if (destinations & kLogToEncodingLog) record.targets[0] = logTarget.get();
-  if (destinations & kLogToErrorLog) record.targets[1] = errorLogTarget.get();
-  if (record.targets[0] != nullptr || record.targets[1] != nullptr) {
+  if (destinations & kLogToEncodingLog) record.slots[0] = &logTarget;
+  if (destinations & kLogToErrorLog) record.slots[1] = &errorLogTarget;
+  if (record.slots[0] != nullptr || record.slots[1] != nullptr) {
     record.lead = addTimeStamp ? StampedLead(recordTime != 0 ? recordTime : qelcore::os::CurrentTime()) : kPlainLead;
     record.text = text;
     RecordWriter::Get().Write(record);

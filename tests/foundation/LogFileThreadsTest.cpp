@@ -1,8 +1,10 @@
 // Records written from many threads at once: each lands whole, exactly once,
 // in the same order in both logs.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,68 @@ TEST_F(LogFileThreadsTest, FirstUseFromManyThreadsMakesOneInstanceAndOneHeader) 
   std::vector<Piece> layout{Raw(kByteOrderMark), kHeader};
   for (int thread = 0; thread < kThreads; ++thread) layout.push_back(Record(u"started"));
   EXPECT_TRUE(HasLayout(ReadFileBytes(LogPath()), layout));
+}
+
+// Writers keep writing to both logs while another thread moves each log back
+// and forth between two files. Every record goes whole to the file its log had
+// before the move or the one it had after: the two files of a log together
+// hold each record exactly once, each file in the order its thread wrote them.
+TEST_F(LogFileThreadsTest, PathChangesWhileThreadsWriteSendEachRecordWholeToOneOfThePaths) {
+  const std::filesystem::path encodingLogs[] = {home() / "encoding-a.txt", home() / "encoding-b.txt"};
+  const std::filesystem::path errorLogs[] = {home() / "errors-a.txt", home() / "errors-b.txt"};
+  LogFile* log = LogFile::GetInstance();
+  const auto moveTo = [log, &encodingLogs, &errorLogs](int which) {
+    UString encodingLog = ToUString(encodingLogs[which]);
+    UString errorLog = ToUString(errorLogs[which]);
+    log->SetLogFilePath(encodingLog);
+    log->SetErrorLogFilePath(errorLog);
+  };
+  moveTo(0);
+
+  std::atomic<int> writing{kThreads};
+  std::thread mover([&] {
+    // At least a few hundred moves, and moves for as long as any writer writes.
+    for (int move = 1; move < 500 || writing.load() > 0; ++move) moveTo(move % 2);
+  });
+  std::vector<std::thread> writers;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    writers.emplace_back([thread, &writing] {
+      for (int record = 0; record < kRecordsPerThread; ++record) {
+        const std::u16string text = RecordText(thread, record);
+        LogFile::GetInstance()->WriteToLog(UString(text.begin(), text.end()), false,
+                                           LogFile::kLogToEncodingLog | LogFile::kLogToErrorLog, 0);
+      }
+      writing.fetch_sub(1);
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  mover.join();
+
+  for (const auto* files : {encodingLogs, errorLogs}) {
+    SCOPED_TRACE(files[0].filename().string());
+    std::vector<int> landed(static_cast<std::size_t>(kThreads * kRecordsPerThread), 0);
+    int torn = 0;
+    for (int which : {0, 1}) {
+      std::vector<int> nextRecord(kThreads, 0);
+      for (const std::u16string& record : SplitRecords(ReadFileBytes(files[which]))) {
+        const std::string narrow(record.begin(), record.end());
+        int thread = -1;
+        int number = -1;
+        if (std::sscanf(narrow.c_str(), "thread %d record %d", &thread, &number) != 2 || thread < 0 ||
+            thread >= kThreads || number < nextRecord[thread] || number >= kRecordsPerThread ||
+            record != RecordText(thread, number)) {
+          if (++torn <= 3) ADD_FAILURE() << "torn or out of order: " << narrow.substr(0, 60);
+          continue;
+        }
+        nextRecord[thread] = number + 1;
+        ++landed[static_cast<std::size_t>(thread * kRecordsPerThread + number)];
+      }
+    }
+    EXPECT_EQ(torn, 0);
+    int notOnce = 0;
+    for (const int count : landed) notOnce += count != 1;
+    EXPECT_EQ(notOnce, 0) << "records lost or written twice";
+  }
 }
 
 }  // namespace

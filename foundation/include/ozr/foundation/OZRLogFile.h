@@ -63,9 +63,13 @@ struct LogTarget;
 // file holds them in the order they were queued, and both logs in the same
 // order. The trace line is sent under one process-wide recursive lock, after
 // the call's files. GetInstance holds its own creation lock while it writes
-// the header. The other operations take no lock: callers keep them from
-// running while another thread writes, and call Terminate only once no other
-// thread uses the log.
+// the header. SetLogFilePath and SetErrorLogFilePath may be called while other
+// threads write: the change is queued like a record, so each record goes whole
+// to the file its log had when the record was queued, before the change or
+// after it, and no record ever writes to a path given up. The other
+// operations take no lock: callers keep them from running while another
+// thread writes (and keep the path operations from running at once with one
+// another), and call Terminate only once no other thread uses the log.
 //
 // Failure. File-system failures are never reported: a log that cannot be
 // opened, or whose path names no regular file (a FIFO, a device: refused
@@ -107,7 +111,9 @@ class OZR_FOUNDATION_API LogFile {
   UString GetLogFilePath();
   UString GetErrorLogFilePath();
   // Use another file from the next record on; the path is not checked and the
-  // file is not touched (no byte-order mark, no header). Always true.
+  // file is not touched (no byte-order mark, no header). Records queued before
+  // the call still go to the old file; the call returns once none is being
+  // written. Always true.
   bool SetLogFilePath(UString& path);
   bool SetErrorLogFilePath(UString& path);
 
@@ -144,7 +150,9 @@ class OZR_FOUNDATION_API LogFile {
   std::unique_ptr<qelcore::filesupport::OPlatformByteStream> outputStream;
   UString logFilePath;
   UString errorLogFilePath;
-  // The two paths in the forms a record opens them by, made when a path is set.
+  // The two paths in the forms a record opens them by, made when a path is
+  // set. Once the instance exists, only the record writer reads them or puts
+  // a new one in, in the order of the queued records.
   std::unique_ptr<logfile::LogTarget> logTarget;
   std::unique_ptr<logfile::LogTarget> errorLogTarget;
 };
