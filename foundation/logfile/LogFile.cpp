@@ -174,20 +174,36 @@ qelcore::os::ScopedDescriptor OpenLogForAppend(const logfile::LogTarget& target)
   return descriptor;
 }
 
-// Gives an empty log its byte-order mark; a file error leaves the file as it is.
-// Under the file's lock, so that processes starting at once give it one.
-void WriteByteOrderMarkIfEmpty(OPlatformByteStream& stream) {
-  static constexpr unsigned char kByteOrderMark[] = {0xFF, 0xFE};
+// Writes `content` to the log open as `stream` if the log is empty; a file
+// error leaves the file as it is. Under the file's lock, so that of processes
+// that do so at once one writes it.
+void WriteIfEmpty(OPlatformByteStream& stream, std::span<const char16_t> content) {
   try {
     try {
       stream.LockExclusive();
     } catch (const file_exception&) {
-      // A file system without locks: the mark is written unguarded.
+      // A file system without locks: the content is written unguarded.
     }
-    if (stream.GetLength() == 0) stream.Write(kByteOrderMark, sizeof kByteOrderMark);
+    if (stream.GetLength() == 0) stream.Write(content.data(), static_cast<std::uint32_t>(content.size_bytes()));
   } catch (const file_exception&) {
   }
 }
+
+// The header record of a new log: CR LF, the localised "Log File Created: ",
+// the current time stamp, CR LF, and one hyphen for each code unit of the
+// label, the stamp and that CR LF.
+UString HeaderRecord() {
+  qelcore::utility::UTF16StringStream stream;
+  stream << qelcore::config::Localizer::Get().Localize("$$$/OZR/foundation/LogHeader=Log File Created: ")
+         << qelcore::utility::AsciiToUTF16(FormatTime(qelcore::os::CurrentTime())) << u"\r\n";
+  stream.flush();
+  UString header = stream.str();
+  header.append(header.size(), u'-');
+  return kLineEnd + header;
+}
+
+// The byte-order mark FF FE, as a code unit in the files' order.
+constexpr char16_t kByteOrderMark[] = u"\uFEFF";
 
 bool TraceCategoryEnabled() {
   const std::int32_t changeCount = qelcore::debug::TraceChangeCount();
@@ -385,11 +401,8 @@ LogFile::LogFile() {
   errorLogFilePath = errorLog.FullPath();
   logTarget = std::make_unique<logfile::LogTarget>(logFilePath);
   errorLogTarget = std::make_unique<logfile::LogTarget>(errorLogFilePath);
-  if (!encodingLog.Exists()) {
-    PrepareLogFiles();
-    WriteHeader(kLogToEncodingLog);
-  }
-  if (!errorLog.Exists()) WriteHeader(kLogToErrorLog);
+  if (!encodingLog.Exists()) PrepareLogFiles();
+  if (!errorLog.Exists()) CreateLog(*errorLogTarget, errorLogFilePath, HeaderRecord());
 }
 
 LogFile::~LogFile() { DetachFile(); }
@@ -484,20 +497,22 @@ void LogFile::DetachFile() {
 }
 
 void LogFile::PrepareLogFiles() {
-  if (attachedFile == nullptr && AttachFile(logFilePath, true)) WriteByteOrderMarkIfEmpty(*outputStream);
-  DetachFile();
-  if (AttachFile(errorLogFilePath, true)) WriteByteOrderMarkIfEmpty(*outputStream);
-  DetachFile();
+  // The error log first, so that a process that finds the encoding log made
+  // finds the error log made too, and writes it no header.
+  CreateLog(*errorLogTarget, errorLogFilePath, kByteOrderMark);
+  CreateLog(*logTarget, logFilePath, kByteOrderMark + HeaderRecord());
 }
 
-void LogFile::WriteHeader(unsigned int destinations) {
-  qelcore::utility::UTF16StringStream stream;
-  stream << qelcore::config::Localizer::Get().Localize("$$$/OZR/foundation/LogHeader=Log File Created: ")
-         << qelcore::utility::AsciiToUTF16(FormatTime(qelcore::os::CurrentTime())) << u"\r\n";
-  stream.flush();
-  UString header = stream.str();
-  header.append(header.size(), u'-');
-  WriteToLog(header, false, destinations, 0);
+void LogFile::CreateLog(const logfile::LogTarget& target, const UString& path, std::u16string_view content) {
+  const std::span<const char16_t> units(content.data(), content.size());
+  if (!target.openName.empty() &&
+      !qelcore::os::MakeCompleteNativeFile(target.openName.c_str(), std::as_bytes(units), 0666))
+    return;
+  // The log exists already (another process made it first, or it is an
+  // empty log kept from before), the file system cannot make a file whole,
+  // or the folder is missing: an empty log gets the content under its lock.
+  if (attachedFile == nullptr && AttachFile(path, true)) WriteIfEmpty(*outputStream, units);
+  DetachFile();
 }
 
 }  // namespace OZR::foundation

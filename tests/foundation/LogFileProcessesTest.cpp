@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,50 @@ TEST_F(LogFileProcessesTest, FirstStartOfSeveralProcessesAtOnceGivesOneByteOrder
       if (record.starts_with(u"process ")) ++records;
     }
     EXPECT_EQ(records, kStarters * kRecords);
+  }
+}
+
+// Processes that start at once and find a log missing each set out to create
+// it; one does, so the logs are as one process leaves them, and the record
+// each process writes next follows the header. Repeated, as the processes race
+// differently each time.
+TEST_F(LogFileProcessesTest, SeveralProcessesStartingAtOnceWriteOneHeader) {
+  constexpr int kStarters = 8;
+  constexpr int kRounds = 100;
+  const std::vector<Piece> earlierLog{Raw(kByteOrderMark), Record(u"earlier")};
+  struct Case {
+    const char* name;
+    bool keepEncodingLog;
+    std::vector<Piece> encodingLog;  // before the starters' records
+    std::vector<Piece> errorLog;
+  } const cases[] = {
+      {"fresh folder", false, {Raw(kByteOrderMark), kHeader}, {Raw(kByteOrderMark)}},
+      {"only the error log missing", true, earlierLog, {kHeader}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::filesystem::remove_all(LogPath().parent_path());
+      if (c.keepEncodingLog) {
+        std::filesystem::create_directories(LogPath().parent_path());
+        WriteFileBytes(LogPath(), kByteOrderMark + RecordBytes(u"earlier"));
+      }
+      ASSERT_TRUE(RunProcesses(kStarters, [](int) {
+        LogFile::GetInstance()->WriteToLog(u"started", false, LogFile::kLogToEncodingLog, 0);
+      }));
+      const std::string bytes = ReadFileBytes(LogPath());
+      int headers = 0;
+      for (const std::u16string& record : SplitRecords(bytes)) headers += record.starts_with(u"Log File Created: ");
+      std::vector<Piece> layout = c.encodingLog;
+      for (int process = 0; process < kStarters; ++process) layout.push_back(Record(u"started"));
+      const ::testing::AssertionResult encodingLog = HasLayout(bytes, layout);
+      const ::testing::AssertionResult errorLog = HasLayout(ReadFileBytes(ErrorLogPath()), c.errorLog);
+      EXPECT_EQ(headers, c.keepEncodingLog ? 0 : 1) << "headers in the encoding log";
+      EXPECT_TRUE(encodingLog) << "encoding log";
+      EXPECT_TRUE(errorLog) << "error log";
+      if (!encodingLog || !errorLog) break;  // one failed round says enough
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <ozr/foundation/OZRFoundationExport.h>
 #include <ozr/foundation/OZRTypes.h>
@@ -30,6 +31,15 @@ struct LogTarget;
 // followed by " : "; then the caller's text unchanged. The first record of a
 // freshly prepared encoding log is the header: "Log File Created: ", the time
 // stamp, CR LF, and one hyphen for each code unit before them.
+//
+// Creation. A log that start-up creates appears whole, with its byte-order
+// mark (and header) in it: it is written as a file without a name beside the
+// log and then given the log's name unless another file has it meanwhile. So
+// processes that start at once on a fresh folder leave the logs as one process
+// does: of those that find them missing, one makes each; the others keep what
+// it made. Where the file system cannot make a file whole, a new empty log gets
+// its content under the file's lock, which also leaves one header (not
+// guaranteed on a file system without locks).
 //
 // A time that the local-time conversion rejects (a year beyond what the
 // calendar functions can represent) is stamped "--/--/---- --:--:-- --", which
@@ -141,10 +151,15 @@ class OZR_FOUNDATION_API LogFile {
   // Closes the stream, then drops the file object; does nothing when nothing is
   // attached.
   void DetachFile();
-  // Makes both logs exist and gives an empty one its byte-order mark.
+  // Makes both logs exist, the error log first: a missing error log is
+  // created holding its byte-order mark, a missing encoding log holding its
+  // byte-order mark and the header; one that exists but is empty gets the
+  // same.
   void PrepareLogFiles();
-  // Writes the header record to `destinations`.
-  void WriteHeader(unsigned int destinations);
+  // Creates the log `target` (at `path`) holding `content`, whole, unless a
+  // file has its name; a log that exists and is empty gets `content` under
+  // its lock. File failures are swallowed.
+  void CreateLog(const logfile::LogTarget& target, const UString& path, std::u16string_view content);
 
   std::unique_ptr<qelcore::filesupport::File> attachedFile;
   std::unique_ptr<qelcore::filesupport::OPlatformByteStream> outputStream;
