@@ -25,6 +25,7 @@
 #include "../host/HostText.h"
 #include "BatchShownJob.h"
 #include "JobParallelism.h"
+#include "MediaEncode.h"
 
 namespace ozrin {
 namespace {
@@ -120,8 +121,28 @@ void EncodingBatch::Cancel() {
   for (const auto& encode : running_) encode->Cancel();
 }
 
+void EncodingBatch::RemoveLeftoverPartials() {
+  std::vector<std::filesystem::path> folders;
+  for (const std::string& source : request_.sources) {
+    if (cancelRequested_) return;
+    try {
+      RunOnMainThread([&] {
+        const qelcore::UString output = UniqueName::GenerateAutomaticFileName(
+            PathText(source), request_.preset.extension, {}, PathText(request_.outputFolder), {}, {});
+        folders.push_back(std::filesystem::path(PathBytes(output)).parent_path());
+      });
+    } catch (const std::exception&) {
+      // Its job names its output again and fails saying why.
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const std::filesystem::path& folder : folders) RemoveUnheldPartialFiles(folder);
+}
+
 void EncodingBatch::Run() {
   progress_.emplace(SourceSizes(request_.sources), BatchProgress::Clock::now());
+  RemoveLeftoverPartials();
   if (parallelJobs_ == 1) {
     RunJobs();
   } else {

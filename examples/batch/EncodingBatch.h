@@ -79,7 +79,11 @@ BatchOutcome RunEncodingBatch(BatchRequest request);
 bool CancelRunningBatch();
 
 // The batch as the operation the dialog runs. Start launches the batch's
-// thread, which takes each source through the road of one encoding job:
+// thread, which first removes, from each folder that the batch's outputs go
+// to (as GenerateAutomaticFileName places them), the partial files that no
+// process holds (RemoveUnheldPartialFiles: the leftovers of killed runs,
+// whatever output they were for), then takes each source through the road of
+// one encoding job:
 // an output path from GenerateAutomaticFileName and AppendPresetNameIfNecessary,
 // claimed with UniqueName::AddName (these three on the main thread, which owns
 // the preferences and the names set, by way of its loop); CheckInstallCodec;
@@ -127,6 +131,10 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   ~EncodingBatch() override;
 
   void Run();
+  // Before the first encode: RemoveUnheldPartialFiles in every distinct
+  // folder of the batch's outputs. A source whose output cannot be named here
+  // is passed over; its job says why.
+  void RemoveLeftoverPartials();
   // Takes sources one after another until none is left or the batch is
   // cancelled; several workers may run at once.
   void RunJobs();

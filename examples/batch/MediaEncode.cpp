@@ -57,6 +57,19 @@ void RemoveAbandonedPartials(const std::filesystem::path& output) {
                                  [&output](const char* name) { return IsPartialOutputName(name, output); });
 }
 
+// The name of the output whose partial file `name` is, or nothing when `name`
+// is not of the partial form.
+std::optional<std::string_view> OutputOfPartialName(std::string_view name) {
+  constexpr std::size_t kTagAndSuffix = kPartialTagDigits + kPartialSuffix.size();
+  // "." + at least one character of the output's name + "." + the tag + the suffix.
+  if (name.size() < 3 + kTagAndSuffix || !name.starts_with('.') || !name.ends_with(kPartialSuffix)) return std::nullopt;
+  const std::string_view tag = name.substr(name.size() - kTagAndSuffix, kPartialTagDigits);
+  if (!std::all_of(tag.begin(), tag.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) ||
+      name[name.size() - kTagAndSuffix - 1] != '.')
+    return std::nullopt;
+  return name.substr(1, name.size() - kTagAndSuffix - 2);
+}
+
 // Makes a new, empty partial file of `output` for this encode alone: created
 // exclusively, so it is never one that another encode writes, with the mode
 // of any plain new file, and held. Throws MediaError when none can be made.
@@ -81,11 +94,14 @@ PartialOutput MakePartialOutput(const std::filesystem::path& output) {
 }  // namespace
 
 bool IsPartialOutputName(const std::string& name, const std::filesystem::path& output) {
-  const std::string prefix = PartialNamePrefix(output);
-  return name.size() == prefix.size() + kPartialTagDigits + kPartialSuffix.size() && name.starts_with(prefix) &&
-         name.ends_with(kPartialSuffix) &&
-         std::all_of(name.begin() + prefix.size(), name.end() - kPartialSuffix.size(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return OutputOfPartialName(name) == output.filename().native();
+}
+
+bool IsPartialFileName(const std::string& name) { return OutputOfPartialName(name).has_value(); }
+
+void RemoveUnheldPartialFiles(const std::filesystem::path& folder) {
+  qelcore::os::RemoveUnheldFiles((folder.empty() ? std::filesystem::path(".") : folder).c_str(),
+                                 [](const char* name) { return IsPartialFileName(name); });
 }
 
 EncodeResult MediaEncode(const media::OutputSettings& settings, const std::filesystem::path& source,

@@ -55,7 +55,19 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
 // beside it while the output is incomplete: hidden, ".<name>.<8 hex
 // digits>.partial", the digits (0-9, a-f) chosen at random. A leftover of an
 // encode that was killed is in no later encode's way, and the next encode of
-// the same output removes it.
+// the same output, or the next batch that writes into that folder, removes it.
 bool IsPartialOutputName(const std::string& name, const std::filesystem::path& output);
+
+// Whether `name` is that of a partial file of some output: IsPartialOutputName
+// holds for an output of one character or more.
+bool IsPartialFileName(const std::string& name);
+
+// Removes from `folder` (empty: the working folder) the partial files of any
+// output that no process holds: the leftovers of encodes that were killed,
+// whatever output they were for, since a living encode holds its own. What is
+// not a regular file, and a name not of the partial form, stays; what that does
+// not guarantee is os::RemoveUnheldFiles's to say (on a file system without
+// locks nothing is removed). Failures are not reported. Any thread.
+void RemoveUnheldPartialFiles(const std::filesystem::path& folder);
 
 }  // namespace ozrin

@@ -480,6 +480,51 @@ TEST_F(BatchProgramTest, APartialFileLeftByAKilledRunIsRemovedByTheNextEncodeOfI
   EXPECT_THAT(FolderEntries(out), ::testing::ElementsAre("clip.m4a"));
 }
 
+// Before its first encode a batch removes, from every folder it writes into,
+// the partial files that no process holds, whatever output they were for: a
+// killed run's leftover goes even when its source is not encoded again. A
+// living run's partial file (its lock held) stays, as does whatever merely
+// looks like a partial file, and so does everything in a folder the batch
+// does not write into.
+TEST_F(BatchProgramTest, ABatchRemovesTheUnheldPartialFilesOfEveryFolderItWritesInto) {
+  const fs::path first = media_ / "first";
+  const fs::path second = media_ / "second";
+  const fs::path elsewhere = media_ / "elsewhere";
+  for (const fs::path& folder : {first, second, elsewhere}) fs::create_directories(folder);
+  fs::copy_file(media_ / "b-roll.wav", first / "one.wav");
+  fs::copy_file(media_ / "b-roll.wav", second / "two.wav");
+  const struct {
+    std::string name;
+    bool removed;
+  } files[] = {
+      {".gone.m4a.0badf00d.partial", true},   // a killed run's, for a source not encoded again
+      {".one.mp4.c0ffee42.partial", true},    // a killed run's, for this output with another preset
+      {".held.m4a.1234abcd.partial", false},  // a living run's
+      {".gone.m4a.0BADF00D.partial", false},  // not of the partial form: capital digits
+      {".gone.m4a.0badf00.partial", false},   // seven digits
+      {"gone.m4a.0badf00d.partial", false},   // not hidden
+      {".gone.m4a.0badf00d.partial.old", false}, {"..0badf00d.partial", false},  // no output name
+  };
+  for (const fs::path& folder : {first, second, elsewhere})
+    for (const auto& file : files) WriteFileBytes(folder / file.name, "left behind");
+  const ozr::testing::LockHolder holdsFirst(first / ".held.m4a.1234abcd.partial");
+  const ozr::testing::LockHolder holdsSecond(second / ".held.m4a.1234abcd.partial");
+  ASSERT_TRUE(holdsFirst.Holding());
+  ASSERT_TRUE(holdsSecond.Holding());
+
+  const auto run =
+      RunProgram(kBatch, {"--preset", "AAC Audio", (first / "one.wav").string(), (second / "two.wav").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::exists(first / "one.m4a"));
+  EXPECT_TRUE(fs::exists(second / "two.m4a"));
+  for (const fs::path& folder : {first, second, elsewhere}) {
+    for (const auto& file : files) {
+      SCOPED_TRACE(folder.filename().string() + "/" + file.name);
+      EXPECT_EQ(fs::exists(folder / file.name), folder == elsewhere || !file.removed);
+    }
+  }
+}
+
 // With standard input not a terminal but standard error one, the dialog is
 // still drawn there (Ctrl-C, the interrupt, then cancels), and standard
 // output keeps only the results.
