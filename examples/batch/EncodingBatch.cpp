@@ -24,6 +24,7 @@
 #include "../host/HostFiles.h"
 #include "../host/HostText.h"
 #include "BatchShownJob.h"
+#include "EscapedName.h"
 #include "JobParallelism.h"
 #include "MediaEncode.h"
 
@@ -176,8 +177,8 @@ void EncodingBatch::RecordJob(JobReport job) {
 }
 
 std::string EncodingBatch::JobLabel(unsigned index) const {
-  return std::filesystem::path(request_.sources[index]).filename().string() + " (" + std::to_string(index + 1) +
-         " of " + std::to_string(request_.sources.size()) + ")";
+  return EscapedName(std::filesystem::path(request_.sources[index]).filename().string()) + " (" +
+         std::to_string(index + 1) + " of " + std::to_string(request_.sources.size()) + ")";
 }
 
 JobReport EncodingBatch::RunJob(unsigned index) {

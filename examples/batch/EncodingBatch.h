@@ -139,7 +139,8 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   // cancelled; several workers may run at once.
   void RunJobs();
   JobReport RunJob(unsigned index);
-  // "clip.mov (2 of 5)": the source's file name and its place in the batch.
+  // "clip.mov (2 of 5)": the source's file name (escaped, as EscapedName
+  // says) and its place in the batch.
   std::string JobLabel(unsigned index) const;
   // Runs `encode` to its end: under the dialog for one job at a time, started
   // here with several.

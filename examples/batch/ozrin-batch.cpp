@@ -29,6 +29,7 @@ extern "C" {
 #include "BuiltInPresets.h"
 #include "DialogDisplay.h"
 #include "EncodingBatch.h"
+#include "EscapedName.h"
 #include "LinkedCodecInstaller.h"
 #include "SampleSources.h"
 #include "posix/Terminal.h"
@@ -60,17 +61,18 @@ void ListPresets() {
 }
 
 // One line per job: results on standard output, failures and cancels on
-// standard error.
+// standard error. Names, and the reasons that hold them, are escaped.
 void PrintJobLine(const JobReport& job) {
   std::ostringstream line;
-  line << "[" << job.number << "/" << job.count << "] " << job.source;
+  line << "[" << job.number << "/" << job.count << "] " << ozrin::EscapedName(job.source);
   switch (job.outcome) {
     case JobReport::Outcome::kEncoded:
-      line << " -> " << job.output << ": encoded, " << job.bytes << " bytes in " << ozrin::DurationText(job.seconds);
+      line << " -> " << ozrin::EscapedName(job.output) << ": encoded, " << job.bytes << " bytes in "
+           << ozrin::DurationText(job.seconds);
       std::cout << line.str() << std::endl;
       return;
     case JobReport::Outcome::kFailed:
-      line << ": " << job.error;
+      line << ": " << ozrin::EscapedName(job.error);
       break;
     case JobReport::Outcome::kCancelled:
       line << ": cancelled; no output was kept";
@@ -107,7 +109,8 @@ void PrintSummary(const ozrin::BatchOutcome& outcome, double seconds) {
 void PrintFailures(const ozrin::BatchOutcome& outcome) {
   for (const JobReport& job : outcome.jobs)
     if (job.outcome == JobReport::Outcome::kFailed)
-      std::cerr << "ozrin-batch: not encoded: " << job.source << ": " << job.error << "\n";
+      std::cerr << "ozrin-batch: not encoded: " << ozrin::EscapedName(job.source) << ": "
+                << ozrin::EscapedName(job.error) << "\n";
   std::cerr << std::flush;
 }
 
@@ -170,7 +173,7 @@ int RunBatch(const ozrin::BatchOptions& options, const ozrin::BuiltInPreset& pre
   if (options.sources.empty()) {
     for (const auto& sample : ozrin::MakeSampleSources()) request.sources.push_back(sample.string());
     std::cout << "No sources given: encoding " << request.sources.size() << " samples made in "
-              << std::filesystem::path(request.sources.front()).parent_path().string() << "\n";
+              << ozrin::EscapedName(std::filesystem::path(request.sources.front()).parent_path().string()) << "\n";
   }
   for (const std::string& source : options.sources)
     request.sources.push_back(std::filesystem::absolute(source).lexically_normal().string());
@@ -179,7 +182,7 @@ int RunBatch(const ozrin::BatchOptions& options, const ozrin::BuiltInPreset& pre
     try {
       qelcore::filesupport::Dir(ozrin::PathText(request.outputFolder)).Create();
     } catch (const qelcore::Error& error) {
-      std::cerr << "ozrin-batch: cannot use the output folder: " << error.what() << std::endl;
+      std::cerr << "ozrin-batch: cannot use the output folder: " << ozrin::EscapedName(error.what()) << std::endl;
       return kExitFailed;
     }
   }

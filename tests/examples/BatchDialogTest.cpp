@@ -17,6 +17,7 @@
 #include "batch/BatchProgress.h"
 #include "batch/BatchShownJob.h"
 #include "batch/DialogDisplay.h"
+#include "batch/EscapedName.h"
 #include "host/HostText.h"
 
 namespace {
@@ -135,6 +136,39 @@ TEST(BatchShownJobTest, RelaysTheJobAsItsShareOfTheBatch) {
   // source is half done: 1/30 s a byte makes job 1 weigh 3.3 s.
   EXPECT_THAT(shown.descriptions, testing::ElementsAre("Encoding b.mov (2 of 2), about 00:01:00 left"));
   EXPECT_EQ(shown.completions, 1);
+}
+
+// Names as they are printed: one line of well-formed UTF-8 whatever their
+// bytes, each escape spelled one way so the bytes can be read back.
+TEST(EscapedNameTest, ControlCharactersBackslashesAndBytesThatAreNotUtf8AreEscaped) {
+  const struct {
+    std::string name;
+    std::string printed;
+  } cases[] = {
+      {"/srv/clips/take 1.mov", "/srv/clips/take 1.mov"},
+      {"", ""},
+      {"Süd–Ost 東京 🎬.mov", "Süd–Ost 東京 🎬.mov"},  // well-formed UTF-8 stays
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {"C:\\clips\\", "C:\\\\clips\\\\"},
+      {"\\n", "\\\\n"},  // a name that reads like an escape stays apart from one
+      {std::string("nul\0bell\a", 9), "nul\\x00bell\\x07"},
+      {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},                            // a control character outside ASCII
+      {"caf\xe9 take\xff", "caf\\xe9 take\\xff"},  // Latin-1
+      {"\x80", "\\x80"},                           // a stray continuation byte
+      {"cut \xe6\x9d", "cut \\xe6\\x9d"},          // a character cut short
+      {"\xe6\x9dx", "\\xe6\\x9dx"},
+      {"\xc0\xaf", "\\xc0\\xaf"},                    // an overlong "/"
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {"\xef\xbf\xbf", "\xef\xbf\xbf"},              // U+FFFF is well-formed
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testing::PrintToString(testCase.name));
+    EXPECT_EQ(ozrin::EscapedName(testCase.name), testCase.printed);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -525,6 +527,62 @@ TEST_F(BatchProgramTest, ABatchRemovesTheUnheldPartialFilesOfEveryFolderItWrites
   }
 }
 
+// A run of ozrin-batch with standard error on a terminal of its own (100
+// columns), standard input /dev/null and standard output the file `out`, as
+// the terminal `term` names it. The terminal is read until it shows every one
+// of `shown`, when the run is interrupted (SIGINT), or until the run ends.
+struct TerminalRun {
+  std::string screen;
+  bool interrupted = false;
+  int status = 0;  // as waitpid says
+};
+TerminalRun RunOnATerminal(const std::vector<std::string>& arguments, const char* term, const fs::path& out,
+                           const std::vector<std::string>& shown) {
+  std::vector<char*> argv{const_cast<char*>(kBatch.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  winsize size{};
+  size.ws_col = 100;
+  size.ws_row = 24;
+  int terminal = -1;
+  TerminalRun run;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) {
+    ADD_FAILURE() << "no terminal: " << std::strerror(errno);
+    return run;
+  }
+  if (pid == 0) {
+    dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+    setenv("TERM", term, 1);
+    execv(kBatch.c_str(), argv.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    pollfd readable{terminal, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline || poll(&readable, 1, 100) < 0) break;
+    if (readable.revents & POLLIN) {
+      char buffer[4096];
+      const ssize_t count = read(terminal, buffer, sizeof buffer);
+      if (count <= 0) break;
+      run.screen.append(buffer, static_cast<size_t>(count));
+    } else if (readable.revents & (POLLHUP | POLLERR)) {
+      break;
+    }
+    if (!run.interrupted && std::all_of(shown.begin(), shown.end(), [&run](const std::string& text) {
+          return run.screen.find(text) != std::string::npos;
+        })) {
+      kill(pid, SIGINT);
+      run.interrupted = true;
+    }
+  }
+  if (!run.interrupted) kill(pid, SIGKILL);
+  close(terminal);
+  if (waitpid(pid, &run.status, 0) != pid) ADD_FAILURE() << "the run was not reaped";
+  return run;
+}
+
 // With standard input not a terminal but standard error one, the dialog is
 // still drawn there (Ctrl-C, the interrupt, then cancels), and standard
 // output keeps only the results.
@@ -533,50 +591,48 @@ TEST_F(BatchProgramTest, TheDialogGoesToATerminalStandardErrorWhateverStandardIn
   ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
   ozr::testing::EndlessFeed feed(live);
   const fs::path out = home() / "out.txt";
-  winsize size{};
-  size.ws_col = 100;
-  size.ws_row = 24;
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-    setenv("TERM", "xterm-256color", 1);
-    execl(kBatch.c_str(), kBatch.c_str(), "--jobs", "1", live.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // Read the terminal until the dialog's frame shows, then interrupt.
-  std::string screen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  bool interrupted = false;
-  for (;;) {
-    pollfd readable{terminal, POLLIN, 0};
-    if (std::chrono::steady_clock::now() > deadline || poll(&readable, 1, 100) < 0) break;
-    if (readable.revents & POLLIN) {
-      char buffer[4096];
-      const ssize_t count = read(terminal, buffer, sizeof buffer);
-      if (count <= 0) break;
-      screen.append(buffer, static_cast<size_t>(count));
-    } else if (readable.revents & (POLLHUP | POLLERR)) {
-      break;
-    }
-    if (!interrupted && screen.find("Ozrin: H.264 1080p") != std::string::npos &&
-        screen.find("(1 of 1)") != std::string::npos) {
-      kill(pid, SIGINT);
-      interrupted = true;
-    }
-  }
-  close(terminal);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(interrupted) << "no dialog on the terminal: " << screen;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_THAT(screen, HasSubstr("[Cancel]"));
+  const TerminalRun run =
+      RunOnATerminal({"--jobs", "1", live.string()}, "xterm-256color", out, {"Ozrin: H.264 1080p", "(1 of 1)"});
+  ASSERT_TRUE(run.interrupted) << "no dialog on the terminal: " << run.screen;
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 130);
+  EXPECT_THAT(run.screen, HasSubstr("[Cancel]"));
   const std::string results = ReadFileBytes(out);
   EXPECT_THAT(results, HasSubstr("Cancelled: 0 files encoded, 0 failed, of 1 job"));
   EXPECT_THAT(results, Not(HasSubstr("\x1b[")));
+}
+
+// A name with a newline, a tab or bytes that are not UTF-8 is printed escaped
+// (\n, \t, \xHH) wherever the program prints it, so it never splits a line:
+// the job lines and the failures named at the end here, and the progress line
+// of a terminal that is not redrawn.
+TEST_F(BatchProgramTest, NamesThatWouldSplitALineArePrintedEscaped) {
+  const std::string title = "take 2\n\xff";
+  ozrin::media::WriteTestPatternClip(media_ / (title + ".wav"), {.seconds = 0.5, .width = 0});
+  const auto run = RunProgram(
+      kBatch, {"--preset", "AAC Audio", (media_ / (title + ".wav")).string(), (media_ / "gone\t.wav").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  ASSERT_TRUE(fs::exists(media_ / "take 2-\xff.m4a"));  // a control character has no place in a file name
+  const std::string folder = media_.string() + "/";
+  EXPECT_THAT(run.out,
+              HasSubstr("[1/2] " + folder + "take 2\\n\\xff.wav -> " + folder + "take 2-\\xff.m4a: encoded, "));
+  const std::string failure = folder + "gone\\t.wav: cannot read the source: No such file or directory\n";
+  EXPECT_THAT(run.err, HasSubstr("ozrin-batch: [2/2] " + failure));
+  EXPECT_THAT(run.err, HasSubstr("ozrin-batch: not encoded: " + failure));
+  for (const std::string& printed : {run.out, run.err}) {
+    EXPECT_EQ(printed.find('\xff'), std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\t'), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("2\n"), std::string::npos) << printed;
+  }
+
+  const fs::path live = media_ / "live\n\xff.wav";
+  ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
+  ozr::testing::EndlessFeed feed(live);
+  const TerminalRun onTerminal = RunOnATerminal({"--jobs", "1", live.string()}, "dumb", home() / "out.txt",
+                                                {"Encoding live\\n\\xff.wav (1 of 1)"});
+  EXPECT_TRUE(onTerminal.interrupted) << "no escaped name in the progress line: " << onTerminal.screen;
+  EXPECT_EQ(onTerminal.screen.find("live\r\n"), std::string::npos) << onTerminal.screen;
 }
 
 }  // namespace
