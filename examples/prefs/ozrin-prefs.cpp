@@ -10,8 +10,10 @@
 // and the preferences file is left as it was. A value that does not reach the
 // file (the save failed) is reported too. A wrong command line is named
 // (unknown command, missing key or value, extra argument) before the library
-// starts. Exit status 0 on success, 1 when a request is refused or the save
-// failed, 2 for a wrong command line.
+// starts. A preferences or accounts file that could not be read is named on
+// standard error by show and get, which go on with the defaults. Exit status
+// 0 on success, 1 when a request is refused or the save failed, 2 for a wrong
+// command line.
 
 #include <iomanip>
 #include <iostream>
@@ -24,6 +26,7 @@
 #include <ozr/foundation/OZRLifecycle.h>
 #include <ozr/foundation/OZRLogFile.h>
 #include <ozr/foundation/OZRPreferences.h>
+#include <preferences/PreferencesLoadReport.h>
 #include <preferences/PreferencesSaveReport.h>
 
 #include "../host/HostText.h"
@@ -166,10 +169,19 @@ int Set(PropList& group, const std::string& key, std::string_view text) {
   return 0;
 }
 
+// Names on standard error each file that the preferences store could not
+// read, so that the defaults shown in its place are not taken for its values.
+void WarnOfUnreadableFiles() {
+  for (const qelcore::filesupport::File& file : foundation::internal::UnreadablePreferencesFiles())
+    std::cerr << "ozrin-prefs: " << ozrin::Utf8(file.FullPath()) << " could not be read; it will be kept aside as "
+              << ozrin::Utf8(file.GetName()) << ".unreadable-<UTC time> at the next save" << std::endl;
+}
+
 // Shows, gets or sets through the started library.
 int Run(const Request& request) {
   PropList* group = foundation::CPreferences::GetInstance().mAppPrefs;
   if (!group) return Refuse("the preferences have no group \"" + foundation::kApplicationGroupKey + "\"");
+  if (request.action != Request::Action::kSet) WarnOfUnreadableFiles();
   if (request.action == Request::Action::kGet) return Get(*group, request.key);
   if (request.action == Request::Action::kSet) return Set(*group, request.key, request.value);
   return Show(*group);

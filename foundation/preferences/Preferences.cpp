@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <KTZ/ApplicationType.h>
 #include <Spindle/Spindle.h>
@@ -16,6 +17,7 @@
 #include "AccountsFile.h"
 #include "PreferenceDefaults.h"
 #include "PreferencesLifetime.h"
+#include "PreferencesLoadReport.h"
 #include "PreferencesSaveReport.h"
 #include "PreferencesTrace.h"
 #include "UserFolderName.h"
@@ -67,6 +69,17 @@ std::string& LastSaveFailure() {
 std::optional<platform::FileIdentity>& KnownFileIdentity() {
   static std::optional<platform::FileIdentity> identity;
   return identity;
+}
+
+// The files that the last load found but could not read, for
+// UnreadablePreferencesFiles: the accounts file, the user's preferences file.
+struct UnreadableAtLoad {
+  std::optional<File> accounts;
+  std::optional<File> prefs;
+};
+UnreadableAtLoad& LastLoadUnreadable() {
+  static UnreadableAtLoad files;
+  return files;
 }
 
 // Loads `file` into `list`; an unreadable file leaves `list` as it was.
@@ -148,7 +161,8 @@ void CPreferences::SetCurrentProjectPath(UString& path) {
 CPreferences::CPreferences() {
   if (mAccounts.IsEmpty()) {
     const File accounts = AccountsFile();
-    if (accounts.Exists()) LoadQuietly(accounts, mAccounts);
+    LastLoadUnreadable().accounts.reset();
+    if (accounts.Exists() && !LoadQuietly(accounts, mAccounts)) LastLoadUnreadable().accounts = accounts;
   }
   LoadUserPreferences();
 }
@@ -171,12 +185,16 @@ CPreferences::~CPreferences() {
 void CPreferences::LoadUserPreferences() {
   const File file = GetPrefsFile(GetCurrentUser());
   KnownFileIdentity().reset();
+  LastLoadUnreadable().prefs.reset();
   if (file.Exists()) {
     mPrefs.Clear();
     // Examined before it is read: a file replaced in between then differs
     // from its identity, and the next save reads it again.
     const std::optional<platform::FileIdentity> identity = platform::GetFileIdentity(file);
-    if (LoadQuietly(file, mPrefs)) KnownFileIdentity() = identity;
+    if (LoadQuietly(file, mPrefs))
+      KnownFileIdentity() = identity;
+    else
+      LastLoadUnreadable().prefs = file;
   }
   mAppPrefs = mPrefs.FindPropList(kApplicationGroupKey);
   if (mAppPrefs == nullptr) mAppPrefs = mPrefs.AddPropList(kApplicationGroupKey);
@@ -296,6 +314,13 @@ int CPreferences::ClearPreferences() {
 namespace internal {
 
 std::string LastPreferencesSaveFailure() { return LastSaveFailure(); }
+
+std::vector<File> UnreadablePreferencesFiles() {
+  std::vector<File> files;
+  for (const std::optional<File>& file : {LastLoadUnreadable().accounts, LastLoadUnreadable().prefs})
+    if (file) files.push_back(*file);
+  return files;
+}
 
 }  // namespace internal
 

@@ -172,6 +172,32 @@ TEST_F(PrefsProgramTest, ASaveThatFailsIsReportedWithStatusOne) {
   }
 }
 
+// A preferences or accounts file that cannot be read counts as empty: show
+// and get print the defaults and exit with 0, and say on standard error which
+// file could not be read and under what name the next save keeps it aside.
+TEST_F(PrefsProgramTest, ShowAndGetNameAFileThatCouldNotBeRead) {
+  const auto plain = RunProgram(kPrefs, {"show"});
+  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_THAT(plain.err, IsEmpty());
+  const fs::path folder = PrefsFile().parent_path();
+  for (const char* name : {"OZRPrefs.xml", "OZRVQprefs"}) {
+    SCOPED_TRACE(name);
+    ozr::testing::WriteFileBytes(folder / name, "<?xml version=\"1.0\"?>\n<plist><dict><key>OZR</key>");
+    const std::string warning = "ozrin-prefs: " + (folder / name).string() +
+                                " could not be read; it will be kept aside as " + name +
+                                ".unreadable-<UTC time> at the next save\n";
+    const auto show = RunProgram(kPrefs, {"show"});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_THAT(show.out, ::testing::ContainsRegex("\n  IdleTime +double +2\n"));
+    EXPECT_EQ(show.err, warning);
+    const auto get = RunProgram(kPrefs, {"get", "IdleTime"});
+    EXPECT_EQ(get.exitCode, 0);
+    EXPECT_EQ(get.out, "2\n");
+    EXPECT_EQ(get.err, warning);
+    fs::remove(folder / name);
+  }
+}
+
 TEST_F(PrefsProgramTest, RefusedValueWithoutAFileWritesNone) {
   EXPECT_EQ(RunProgram(kPrefs, {"set", "IdleTime", "later"}).exitCode, 1);
   EXPECT_EQ(RunProgram(kPrefs, {"get", "IdleTime"}).out, "2\n");
