@@ -1,8 +1,13 @@
 #include "UserFolderName.h"
 
+#include <sodium.h>
+
+#include <array>
 #include <cstddef>
+#include <string_view>
 
 #include <qelcore/utility/FileUtils.h>
+#include <qelcore/utility/Unicode.h>
 
 namespace OZR::foundation {
 namespace {
@@ -38,9 +43,83 @@ void AppendEscaped(UString& out, char16_t unit, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
 }
 
-}  // namespace
+// The names of the files and folders of the system preferences folder, and
+// the starts of the names that are made from its two files' names. Their
+// owners: kPrefsFileName (Preferences.cpp), AccountsFile (Accounts.cpp),
+// GetPresetsSubFolderName, the template folders (folders/Folders.cpp), the
+// lock file (PreferencesFileLock.h), the unreadable copies
+// (UnreadableFileCopies.h) and the temporaries of
+// qelcore::filesupport::ReplaceFileContents.
+constexpr std::u16string_view kSystemFolderEntries[] = {u"OZRPrefs.xml", u"OZRVQprefs", u"Presets", u"Export Templates",
+                                                        u"Preservation Rules"};
+constexpr std::u16string_view kSystemFolderEntryStarts[] = {u"OZRPrefs.xml.", u"OZRVQprefs.", u".OZRPrefs.xml.",
+                                                            u".OZRVQprefs."};
 
-UString UserFolderName(const UString& userName) {
+// What stands between the readable start and the hash of a shortened name.
+constexpr std::u16string_view kHashMark = u"%23";
+constexpr std::size_t kHashBytes = crypto_generichash_BYTES;
+constexpr std::size_t kHashDigits = 2 * kHashBytes;
+// The bytes left for the readable start of a shortened name.
+constexpr std::size_t kReadableStartBytes = kMaxUserFolderNameBytes - kHashMark.size() - kHashDigits;
+
+bool IsSystemFolderEntry(std::u16string_view name) {
+  for (const std::u16string_view entry : kSystemFolderEntries)
+    if (name == entry) return true;
+  for (const std::u16string_view start : kSystemFolderEntryStarts)
+    if (name.starts_with(start)) return true;
+  return false;
+}
+
+// The units of the piece of an escaped name that starts at `at` and may not
+// be cut: an escape, a surrogate pair or one unit. In an escaped name every
+// "%" that reads as the start of an escape is one.
+std::size_t PieceSize(const UString& name, std::size_t at) {
+  if (name[at] == u'%' && StartsEscape(name, at)) return name[at + 1] == u'u' ? 6 : 3;
+  if (IsHighSurrogate(name[at]) && at + 1 < name.size() && IsLowSurrogate(name[at + 1])) return 2;
+  return 1;
+}
+
+// The bytes of the UTF-8 form of `size` units from `at`, which hold no
+// broken surrogate pair.
+std::size_t UTF8Bytes(const UString& name, std::size_t at, std::size_t size) {
+  std::size_t bytes = 0;
+  for (std::size_t i = at; i < at + size; ++i) {
+    const char16_t unit = name[i];
+    bytes += unit < 0x80 ? 1 : unit < 0x800 || IsHighSurrogate(unit) || IsLowSurrogate(unit) ? 2 : 3;
+  }
+  return bytes;
+}
+
+// `name` cut to its readable start, followed by kHashMark and the hash of the
+// whole of it (step 3 of the rule).
+UString ShortenedName(const UString& name) {
+  std::size_t end = 0;
+  std::size_t bytes = 0;
+  while (end < name.size()) {
+    const std::size_t size = PieceSize(name, end);
+    const std::size_t pieceBytes = UTF8Bytes(name, end, size);
+    if (bytes + pieceBytes > kReadableStartBytes) break;
+    bytes += pieceBytes;
+    end += size;
+  }
+  const qelcore::UTF8String utf8 = qelcore::utility::UTF16ToUTF8(name);
+  // The library asks to be initialised before any call (once; later calls
+  // return at once). Unkeyed and of this size, the hash cannot fail.
+  static const int initialised = sodium_init();
+  (void)initialised;
+  std::array<unsigned char, kHashBytes> hash{};
+  crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+                     nullptr, 0);
+  std::array<char, kHashDigits + 1> digits{};
+  sodium_bin2hex(digits.data(), digits.size(), hash.data(), hash.size());
+  UString shortened = name.substr(0, end);
+  shortened += kHashMark;
+  shortened += qelcore::utility::AsciiToUTF16(std::string_view(digits.data(), kHashDigits));
+  return shortened;
+}
+
+// Step 1 of the rule.
+UString EscapedName(const UString& userName) {
   if (userName == u".") return u"%2E";
   if (userName == u"..") return u"%2E%2E";
   // The white space at the ends: [0, first) and [last, size).
@@ -57,11 +136,27 @@ UString UserFolderName(const UString& userName) {
     const bool pairedLow = IsLowSurrogate(unit) && i > 0 && IsHighSurrogate(userName[i - 1]);
     if ((IsHighSurrogate(unit) && !pairedHigh) || (IsLowSurrogate(unit) && !pairedLow))
       AppendEscaped(name, unit, 4);
-    else if ((unit == u'%' && StartsEscape(userName, i)) || qelcore::utility::FileUtils::IsIllegalInFileName(unit) || i < first || i >= last)
+    else if ((unit == u'%' && StartsEscape(userName, i)) || qelcore::utility::FileUtils::IsIllegalInFileName(unit) ||
+             i < first || i >= last)
       AppendEscaped(name, unit, 2);
     else
       name += unit;
   }
+  return name;
+}
+
+}  // namespace
+
+UString UserFolderName(const UString& userName) {
+  UString name = EscapedName(userName);
+  if (IsSystemFolderEntry(name)) {
+    // Every such name starts with a character that step 1 left as it is, so
+    // its escape tells the result from every result of step 1.
+    UString escaped;
+    AppendEscaped(escaped, name[0], 2);
+    name.replace(0, 1, escaped);
+  }
+  if (UTF8Bytes(name, 0, name.size()) > kMaxUserFolderNameBytes) name = ShortenedName(name);
   return name;
 }
 

@@ -11,6 +11,7 @@
 #include <FileBytes.h>
 #include <TempHome.h>
 #include <qelcore/proplist/PropListXML.h>
+#include <qelcore/utility/Unicode.h>
 
 #include "ProgramRun.h"
 
@@ -195,6 +196,61 @@ TEST_F(PrefsProgramTest, ShowAndGetNameAFileThatCouldNotBeRead) {
     EXPECT_EQ(get.out, "2\n");
     EXPECT_EQ(get.err, warning);
     fs::remove(folder / name);
+  }
+}
+
+TEST_F(PrefsProgramTest, EveryUserSavesInAFolderOfItsOwnOrIsToldItCannot) {
+  const fs::path system = PrefsFile().parent_path();
+  // The system folder's own files are there, as after a save without a user.
+  ASSERT_EQ(RunProgram(kPrefs, {"set", "IdleTime", "3"}).exitCode, 0);
+  const std::string noUserBytes = ozr::testing::ReadFileBytes(PrefsFile());
+  const struct {
+    const char* name;
+    std::string user;
+    bool fileInTheFoldersPlace;
+  } cases[] = {
+      {"300 letters", std::string(300, 'a'), false},
+      {"100 CJK letters",
+       [] {
+         std::string user;
+         for (int i = 0; i < 100; ++i) user += "\xe6\xbc\xa2";
+         return user;
+       }(),
+       false},
+      {"the lock file", "OZRPrefs.xml.lock", false},
+      {"the accounts file", "OZRVQprefs", false},
+      {"the file without a user", "OZRPrefs.xml", false},
+      {"a file where the folder belongs", "carol", true},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    qelcore::proplist::PropList accounts;
+    qelcore::proplist::PropList* account = accounts.AddPropList("VQDataListKey");
+    account->SetString("CurrentVQUserKey", qelcore::utility::UTF8ToUTF16(testCase.user));
+    ozr::testing::WriteFileBytes(system / "OZRVQprefs", qelcore::proplist::utils::WritePropList(accounts));
+    if (testCase.fileInTheFoldersPlace) ozr::testing::WriteFileBytes(system / testCase.user, "in the way");
+
+    const auto set = RunProgram(kPrefs, {"set", "WarnOnRemove", "false"});
+    if (testCase.fileInTheFoldersPlace) {
+      EXPECT_EQ(set.exitCode, 1);
+      EXPECT_THAT(set.err,
+                  HasSubstr("WarnOnRemove not saved to " + (system / testCase.user / "OZRPrefs.xml").string()));
+      EXPECT_THAT(set.out, IsEmpty());
+      EXPECT_EQ(RunProgram(kPrefs, {"get", "WarnOnRemove"}).out, "true\n");
+    } else {
+      EXPECT_EQ(set.exitCode, 0) << set.err;
+      const std::size_t from = set.out.find("(saved to ");
+      if (from == std::string::npos) {
+        ADD_FAILURE() << "no saved path in: " << set.out;
+        continue;
+      }
+      const fs::path saved = set.out.substr(from + 10, set.out.rfind(')') - from - 10);
+      EXPECT_EQ(saved.parent_path().parent_path(), system) << saved;
+      EXPECT_TRUE(fs::is_regular_file(saved)) << saved;
+      EXPECT_EQ(RunProgram(kPrefs, {"get", "WarnOnRemove"}).out, "false\n");
+    }
+    EXPECT_EQ(ozr::testing::ReadFileBytes(PrefsFile()), noUserBytes);
+    EXPECT_TRUE(fs::is_regular_file(system / "OZRPrefs.xml.lock"));
   }
 }
 

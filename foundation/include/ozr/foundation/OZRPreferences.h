@@ -26,8 +26,11 @@ namespace OZR::foundation {
 // leads outside that folder: characters that a file name may not hold, white
 // space at either end and a "%" that would read as such an escape are written
 // as "%" and hexadecimal digits ("a/b" lives in "a%2Fb"), "." and ".." as
-// "%2E" and "%2E%2E"; other names ("50%" among them) are the folder's name as
-// they are.
+// "%2E" and "%2E%2E"; a name that the system preferences folder uses for its
+// own files and folders has its first letter escaped too ("Presets" lives in
+// "%50resets"), and a folder name over 255 bytes keeps its start followed by
+// "%23" and a hash of the whole, so every user's folder can be made; other
+// names ("50%" among them) are the folder's name as they are.
 //
 // Loading fills every missing key of OZRPreferenceKeys.h that has a default;
 // a file that is missing or cannot be read counts as empty and is left as it
