@@ -15,6 +15,7 @@
 #include <qelcore/proplist/PropListXML.h>
 
 #include "AccountsFile.h"
+#include "EarlierUserFolder.h"
 #include "PreferenceDefaults.h"
 #include "PreferencesLifetime.h"
 #include "PreferencesLoadReport.h"
@@ -183,6 +184,8 @@ CPreferences::~CPreferences() {
 }
 
 void CPreferences::LoadUserPreferences() {
+  // What an earlier version saved for this user is found where it now belongs.
+  TakeOverEarlierUserFolder(GetSystemPrefsDir(), GetCurrentUser());
   const File file = GetPrefsFile(GetCurrentUser());
   KnownFileIdentity().reset();
   LastLoadUnreadable().prefs.reset();

@@ -8,4 +8,8 @@ namespace OZR::foundation {
 // or protected. `reason` names files, keys and causes, never a value.
 void TracePreferencesProblem(std::string_view reason);
 
+// Traces under "OZR" what the store changed on disk by itself, such as a
+// user's folder taken over from the name an earlier version gave it.
+void TracePreferencesChange(std::string_view change);
+
 }  // namespace OZR::foundation

@@ -118,6 +118,37 @@ UString ShortenedName(const UString& name) {
   return shortened;
 }
 
+// Whether `name` has the form of a result of step 3 of the rule.
+bool IsShortenedName(const UString& name) {
+  if (name.size() < kHashMark.size() + kHashDigits) return false;
+  const std::u16string_view tail = std::u16string_view(name).substr(name.size() - kHashMark.size() - kHashDigits);
+  if (!tail.starts_with(kHashMark)) return false;
+  for (const char16_t digit : tail.substr(kHashMark.size()))
+    if (!((digit >= u'0' && digit <= u'9') || (digit >= u'a' && digit <= u'f'))) return false;
+  return true;
+}
+
+// Each escape of `folderName` read back as the unit it stands for.
+UString Unescaped(const UString& folderName) {
+  UString name;
+  for (std::size_t i = 0; i < folderName.size();) {
+    const std::size_t size = PieceSize(folderName, i);
+    if (folderName[i] == u'%' && size > 2) {
+      const std::size_t first = size == 6 ? i + 2 : i + 1;
+      char16_t unit = 0;
+      for (std::size_t d = first; d < i + size; ++d) {
+        const char16_t digit = folderName[d];
+        unit = static_cast<char16_t>(unit * 16 + (digit <= u'9' ? digit - u'0' : digit - u'A' + 10));
+      }
+      name += unit;
+    } else {
+      name.append(folderName, i, size);
+    }
+    i += size;
+  }
+  return name;
+}
+
 // Step 1 of the rule.
 UString EscapedName(const UString& userName) {
   if (userName == u".") return u"%2E";
@@ -158,6 +189,12 @@ UString UserFolderName(const UString& userName) {
   }
   if (UTF8Bytes(name, 0, name.size()) > kMaxUserFolderNameBytes) name = ShortenedName(name);
   return name;
+}
+
+bool IsClaimedFolderName(const UString& folderName) {
+  if (IsSystemFolderEntry(folderName) || IsShortenedName(folderName)) return true;
+  const UString userName = Unescaped(folderName);
+  return !userName.empty() && UserFolderName(userName) == folderName;
 }
 
 qelcore::filesupport::Dir UserFolder(const qelcore::filesupport::Dir& parent, const UString& userName) {

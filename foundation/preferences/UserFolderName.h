@@ -58,8 +58,19 @@ inline constexpr std::size_t kMaxUserFolderNameBytes = 255;
 // Every other name keeps its folder name as it is, as an earlier version named
 // it ("alice", "Jane Doe", "...", "100% done"); names holding an illegal
 // character or white space at an end now have a folder of their own instead
-// of one they shared.
+// of one they shared. Where an earlier version named a user's folder
+// otherwise, that folder is taken over (see EarlierUserFolder.h).
 UString UserFolderName(const UString& userName);
+
+// Whether `folderName` belongs to someone under the rule above, decided from
+// the name alone: it is the name of a file or folder of the system
+// preferences folder (step 2), or the folder of some user name. The second
+// holds when reading every escape of `folderName` back gives a name whose
+// folder it is, and for every name in the form of step 3 (ending in "%23" and
+// 64 digits 0-9 and a-f), whose user cannot be told from it. So "bob", "a_b",
+// "a%2Fb" (the folder of "a/b") and "Presets" belong to someone; "100%AB"
+// (the rule gives "100%25AB" to that name) and "a%25b" belong to nobody.
+bool IsClaimedFolderName(const UString& folderName);
 
 // The folder of `userName` inside `parent`: `parent` itself for an empty name
 // (no user), else its sub-folder UserFolderName(userName). Creates nothing.

@@ -1,5 +1,6 @@
 // The folder of each user under the system preferences folder: every name has
-// one of its own that can be made.
+// one of its own that can be made, and what an earlier version saved under
+// another spelling of the name is found again, never by another user.
 
 #include <ozr/foundation/OZRAppUtils.h>
 #include <ozr/foundation/OZRLifecycle.h>
@@ -144,6 +145,102 @@ TEST_F(UserFolderTest, NoUserHasTheNameOfAnEntryOfTheSystemFolder) {
     SCOPED_TRACE(entry);
     EXPECT_NE(FolderNameOf(ToText(entry)), entry);
   }
+}
+
+// A preferences file in `folder` holding "OutputFilePath" `value`, and a
+// preset beside it.
+void WriteUserFolder(const fs::path& folder, const char* value) {
+  WritePropListFile(folder / "OZRPrefs.xml",
+                    PrefsWithGroup([&](PropList& g) { g.SetString("OutputFilePath", ToText(value)); }));
+  fs::create_directories(folder / "Presets");
+  ozr::testing::WriteFileBytes(folder / "Presets" / "mine.preset", value);
+}
+
+TEST_F(UserFolderTest, AFolderAnEarlierVersionGaveTheNameIsTakenOverUnlessItIsAnothers) {
+  const struct {
+    const char* user;
+    const char* earlier;  // the folder an earlier version gave the user
+    const char* today;    // the user's folder now
+    bool takenOver;
+    bool todayExists;  // the user's folder is there already
+  } cases[] = {
+      {"100%AB", "100%AB", "100%25AB", true, false},
+      {"x%41%42", "x%41%42", "x%2541%2542", true, false},
+      // The user's own folder is there: the earlier one stays as it is.
+      {"100%AB", "100%AB", "100%25AB", false, true},
+      // The earlier folder is another name's today.
+      {"bob ", "bob", "bob%20", false, false},
+      {" bob", "bob", "%20bob", false, false},
+      {"a/b", "a_b", "a%2Fb", false, false},
+      {"..", "_", "%2E%2E", false, false},
+      {"a%2Fb", "a%2Fb", "a%252Fb", false, false},     // the folder of "a/b"
+      {"%20bob", "%20bob", "%2520bob", false, false},  // the folder of " bob"
+      // The system folder's own, and one that may be a long name's.
+      {"Presets", "Presets", "%50resets", false, false},
+      {"a%233c1292de00a518e36823f9ff908ac2da46be38718c018713403461df077e15f6",
+       "a%233c1292de00a518e36823f9ff908ac2da46be38718c018713403461df077e15f6",
+       "a%25233c1292de00a518e36823f9ff908ac2da46be38718c018713403461df077e15f6", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + (c.todayExists ? ", its folder there" : ""));
+    fs::remove_all(SystemPrefsPath());
+    const fs::path earlier = SystemPrefsPath() / c.earlier;
+    const fs::path today = SystemPrefsPath() / c.today;
+    WriteUserFolder(earlier, "earlier data");
+    if (c.todayExists) WriteUserFolder(today, "data of today");
+    const std::string earlierBytes = ReadFileBytes(earlier / "OZRPrefs.xml");
+    WritePropListFile(AccountsFilePath(), ozr::testing::AccountsFor(ToText(c.user)));
+
+    ozr::testing::TraceCapture trace("OZR");
+    Initialize();
+    UString value;
+    const bool found = CPreferences::GetInstance().mAppPrefs->GetString(kOutputFilePath, value);
+    const std::vector<std::string> lines = trace.TakeLines();
+    Terminate();
+
+    if (c.takenOver) {
+      EXPECT_TRUE(found);
+      EXPECT_EQ(value, u"earlier data");
+      EXPECT_FALSE(fs::exists(earlier));
+      ASSERT_TRUE(fs::is_regular_file(today / "Presets" / "mine.preset"));
+      EXPECT_EQ(ReadFileBytes(today / "OZRPrefs.xml"), earlierBytes);
+      EXPECT_EQ(ReadFileBytes(today / "Presets" / "mine.preset"), "earlier data");
+      EXPECT_EQ(lines.size(), 1u);
+      const std::string line = lines.empty() ? std::string() : lines[0];
+      EXPECT_NE(line.find("taken over"), std::string::npos) << line;
+      EXPECT_NE(line.find(earlier.string()), std::string::npos) << line;
+      EXPECT_NE(line.find(today.string()), std::string::npos) << line;
+    } else {
+      EXPECT_EQ(found, c.todayExists);
+      if (c.todayExists) EXPECT_EQ(value, u"data of today");
+      EXPECT_EQ(ReadFileBytes(earlier / "OZRPrefs.xml"), earlierBytes);
+      EXPECT_EQ(ReadFileBytes(earlier / "Presets" / "mine.preset"), "earlier data");
+      EXPECT_EQ(fs::exists(today), c.todayExists);
+      EXPECT_TRUE(lines.empty()) << lines[0];
+    }
+  }
+}
+
+TEST_F(UserFolderTest, SwitchingToAUserTakesOverItsEarlierFolderOnce) {
+  const fs::path earlier = SystemPrefsPath() / "100%AB";
+  const fs::path today = SystemPrefsPath() / "100%25AB";
+  WriteUserFolder(earlier, "earlier data");
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  preferences.SetCurrentUser(u"100%AB", u"now");
+  EXPECT_EQ(ToPath(AppUtils::GetUserPresetDir(false).FullPath()), today / "Presets");
+  UString value;
+  EXPECT_TRUE(preferences.mAppPrefs->GetString(kOutputFilePath, value));
+  EXPECT_EQ(value, u"earlier data");
+
+  // A folder made later under the earlier name is nobody's business: the user
+  // has a folder of its own now.
+  WriteUserFolder(earlier, "made later");
+  preferences.SetCurrentUser(u"", u"now");
+  preferences.SetCurrentUser(u"100%AB", u"later");
+  EXPECT_EQ(StoredOutputPath(earlier / "OZRPrefs.xml"), "made later");
+  EXPECT_EQ(StoredOutputPath(today / "OZRPrefs.xml"), "earlier data");
+  Terminate();
 }
 
 }  // namespace

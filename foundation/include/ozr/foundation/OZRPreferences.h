@@ -30,7 +30,9 @@ namespace OZR::foundation {
 // own files and folders has its first letter escaped too ("Presets" lives in
 // "%50resets"), and a folder name over 255 bytes keeps its start followed by
 // "%23" and a hash of the whole, so every user's folder can be made; other
-// names ("50%" among them) are the folder's name as they are.
+// names ("50%" among them) are the folder's name as they are. A user whose
+// folder is missing takes over the folder that an earlier version gave the
+// name, unless that folder is another user's today.
 //
 // Loading fills every missing key of OZRPreferenceKeys.h that has a default;
 // a file that is missing or cannot be read counts as empty and is left as it

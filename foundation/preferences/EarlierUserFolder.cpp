@@ -1,0 +1,60 @@
+#include "EarlierUserFolder.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <qelcore/os/Files.h>
+#include <qelcore/utility/FileUtils.h>
+#include <qelcore/utility/Unicode.h>
+
+#include "PreferencesTrace.h"
+#include "UserFolderName.h"
+
+namespace OZR::foundation {
+namespace {
+
+using qelcore::filesupport::Dir;
+
+bool IsWhiteSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+std::string TraceText(const UString& path) {
+  const qelcore::UTF8String utf8 = qelcore::utility::UTF16ToUTF8(path);
+  return std::string(utf8.data(), utf8.size());
+}
+
+}  // namespace
+
+UString EarlierUserFolderName(const UString& userName) {
+  auto first = userName.begin();
+  auto last = userName.end();
+  while (first != last && IsWhiteSpace(*first)) ++first;
+  while (last != first && IsWhiteSpace(*(last - 1))) --last;
+  UString name(first, last);
+  qelcore::utility::FileUtils::ReplaceIllegalFileNameCharacters(name, u'_');
+  if (name.empty() || name == u"." || name == u"..") name.assign(1, u'_');
+  return name;
+}
+
+void TakeOverEarlierUserFolder(const Dir& systemFolder, const UString& userName) {
+  if (userName.empty() || systemFolder.FullPath().empty()) return;
+  const UString earlierName = EarlierUserFolderName(userName);
+  if (earlierName == UserFolderName(userName) || IsClaimedFolderName(earlierName)) return;
+  const Dir folder = UserFolder(systemFolder, userName);
+  const Dir earlier(systemFolder, earlierName);
+  if (folder.Exists() || !earlier.Exists()) return;
+  std::error_code error;
+  const std::optional<qelcore::UTF8String> from = qelcore::os::NativeName(earlier.FullPath(), error);
+  const std::optional<qelcore::UTF8String> to = from ? qelcore::os::NativeName(folder.FullPath(), error) : std::nullopt;
+  bool oldNameLeft = false;
+  if (from && to) error = qelcore::os::MoveNativeWithoutReplacing(from->c_str(), to->c_str(), oldNameLeft);
+  if (error) {
+    TracePreferencesProblem("user folder '" + TraceText(folder.FullPath()) + "' not taken over from '" +
+                            TraceText(earlier.FullPath()) + "': " + error.message());
+    return;
+  }
+  TracePreferencesChange("user folder '" + TraceText(folder.FullPath()) + "' taken over from '" +
+                         TraceText(earlier.FullPath()) + "', the name an earlier version gave it");
+}
+
+}  // namespace OZR::foundation
