@@ -12,6 +12,7 @@
 #include <TRN/Exception.h>
 #include <qelcore/config/Config.h>
 #include <qelcore/filesupport/FileException.h>
+#include <qelcore/os/Files.h>
 #include <qelcore/proplist/PropListXML.h>
 
 #include "AccountsFile.h"
@@ -286,24 +287,30 @@ int CPreferences::ClearPreferences() {
     Dir::PrefDir().Delete();
   // The user's own file keeps only the stored credentials, so the next start
   // has the defaults without losing a login that cannot be typed again. The
-  // accounts file and other users' files stay as they are.
+  // accounts file and other users' files stay as they are. A file left with
+  // nothing in it goes, unless it is a symbolic link: then the file it leads
+  // to is emptied and the link stays, as a save keeps it.
   const File file = GetPrefsFile(GetCurrentUser());
   if (file.Exists()) {
     try {
       const PreferencesFileLock lock(file);
+      UString linked;
+      const bool isLink = !qelcore::os::FollowLinks(file.FullPath(), linked) && linked != file.FullPath();
+      const auto keepOnly = [&](PropList credentials) {
+        if (credentials.IsEmpty() && !isLink) {
+          file.Delete();
+          return;
+        }
+        PropList kept;
+        kept.Set(kApplicationGroupKey, qelcore::proplist::ChildList(std::move(credentials)));
+        qelcore::proplist::utils::SavePropList(file, kept);
+      };
       if (const std::optional<PropList> stored = ReadStoredPreferences(file)) {
         const PropList* group = stored->FindPropList(kApplicationGroupKey);
-        PropList credentials = group != nullptr ? CredentialsOf(*group, mCredentialNames) : PropList();
-        if (credentials.IsEmpty()) {
-          file.Delete();
-        } else {
-          PropList kept;
-          kept.Set(kApplicationGroupKey, qelcore::proplist::ChildList(std::move(credentials)));
-          qelcore::proplist::utils::SavePropList(file, kept);
-        }
+        keepOnly(group != nullptr ? CredentialsOf(*group, mCredentialNames) : PropList());
       } else if (KeepUnreadableFile(file)) {
         // As a save does: what cannot be read is kept aside before it goes.
-        file.Delete();
+        keepOnly(PropList());
       }
     } catch (const qelcore::Error& error) {
       TracePreferencesProblem(std::string("preferences not cleared: ") + error.what());

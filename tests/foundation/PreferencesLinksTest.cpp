@@ -148,4 +148,45 @@ TEST_F(PreferencesLinksTest, AnUnreadableLinkedFileIsKeptBesideItsTarget) {
   EXPECT_FALSE(removeOnExit);
 }
 
+// Clearing through a link resets the file the link leads to and keeps the
+// link, whether that file held settings only or could not be read (its copy
+// then kept beside it): the next start has the defaults and a save still goes
+// through the link.
+TEST_F(PreferencesLinksTest, ClearingThroughALinkResetsItsTargetAndKeepsTheLink) {
+  const fs::path target = Dotfiles() / "OZRPrefs.xml";
+  for (const bool readable : {true, false}) {
+    SCOPED_TRACE(readable ? "settings only" : "unreadable");
+    fs::remove_all(SystemPrefsPath());
+    fs::remove_all(Dotfiles());
+    fs::create_directories(SystemPrefsPath());
+    fs::create_directories(Dotfiles());
+    if (readable)
+      WritePropListFile(target, ozr::testing::PrefsWithGroup([](PropList& g) { g.SetBool("WarnOnRemove", false); }));
+    else
+      WriteFileBytes(target, "garbage");
+    fs::create_symlink(target, PrefsFilePath());
+
+    Initialize();
+    ASSERT_EQ(CPreferences::GetInstance().ClearPreferences(), 0);
+    Terminate();
+
+    EXPECT_TRUE(fs::is_symlink(PrefsFilePath())) << "the link is gone";
+    ASSERT_TRUE(fs::is_regular_file(target));
+    const std::vector<std::string> entries = FolderEntries(Dotfiles());
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const std::string& entry) { return entry.starts_with("OZRPrefs.xml.unreadable-"); }),
+              readable ? 0 : 1);
+    Initialize();
+    bool warn = false;
+    EXPECT_TRUE(CPreferences::GetInstance().mAppPrefs->GetBool(kWarnOnRemove, warn));
+    EXPECT_TRUE(warn) << "the value from before the clear came back";
+    CPreferences::GetInstance().mAppPrefs->SetBool(kRemoveOnExit, false);
+    Terminate();
+    EXPECT_TRUE(fs::is_symlink(PrefsFilePath()));
+    bool removeOnExit = true;
+    EXPECT_TRUE(ReadPropListFile(target).FindPropList("OZR")->GetBool("RemoveOnExit", removeOnExit));
+    EXPECT_FALSE(removeOnExit);
+  }
+}
+
 }  // namespace
