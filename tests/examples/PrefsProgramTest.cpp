@@ -183,7 +183,8 @@ TEST_F(PrefsProgramTest, ShowAndGetNameAFileThatCouldNotBeRead) {
   const fs::path folder = PrefsFile().parent_path();
   for (const char* name : {"OZRPrefs.xml", "OZRVQprefs"}) {
     SCOPED_TRACE(name);
-    ozr::testing::WriteFileBytes(folder / name, "<?xml version=\"1.0\"?>\n<plist><dict><key>OZR</key>");
+    ozr::testing::WriteFileBytes(
+        folder / name, "<?xml version=\"1.0\"?>\n<prop.map version=\"4\"><prop.list><prop.pair><key>OZR</key>");
     const std::string warning = "ozrin-prefs: " + (folder / name).string() +
                                 " could not be read; it will be kept aside as " + name +
                                 ".unreadable-<UTC time> at the next save\n";

@@ -560,7 +560,7 @@ TEST_F(PreferencesTest, AnUnreadableFileIsKeptBesideItBeforeItIsReplaced) {
       {"empty", "", false},
       {"not XML", "preferences, but not as XML", false},
       {"cut short", valid.substr(0, valid.size() / 2), false},
-      {"wrong root", "<?xml version='1.0'?>\r\n<plist version='4'><prop.list/></plist>\r\n", false},
+      {"wrong root", "<?xml version='1.0'?>\r\n<settings version='4'><prop.list/></settings>\r\n", false},
       {"no read permission", valid, true},
   };
   for (const bool accounts : {false, true}) {
@@ -692,7 +692,7 @@ TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndStayAsTheyAreUntilAValueChange
       {"empty", false, true, ""},
       {"not XML", false, true, "preferences, but not as XML"},
       {"truncated", false, true, valid.substr(0, valid.size() / 2)},
-      {"wrong root", false, true, "<?xml version='1.0'?>\r\n<plist version='4'><prop.list/></plist>\r\n"},
+      {"wrong root", false, true, "<?xml version='1.0'?>\r\n<settings version='4'><prop.list/></settings>\r\n"},
       {"wrong-type values", false, true, ozr::testing::PropListBytes(wrongTypes)},
       {"group of the wrong type", false, true, ozr::testing::PropListBytes(wrongGroup)},
       {"accounts missing", true, false, ""},
