@@ -39,6 +39,22 @@ UString ExtensionPartOutsideSuffix(const UString& path, const UString& suffix) {
   return path.substr(path.size() - TRN::PathUtils::GetExtensionPart(masked).size());
 }
 
+// A reserved path (another job's output) split for numbering as a path
+// suffixed here is: after the last occurrence of `suffix` when only an
+// extension of one "." follows it, or nothing ("other_H.264" numbers as
+// "other_H.264_1", "other.mp4_H.264" as "other.mp4_H.264_1"); else at the last
+// "." of its name, as the path operations split it.
+PathUtils::NumberablePath SplitReservedPath(const UString& path, const UString& suffix) {
+  const std::size_t at = path.rfind(suffix);
+  if (at != UString::npos) {
+    const std::size_t end = at + suffix.size();
+    const bool oneExtension =
+        end + 1 < path.size() && path[end] == kExtensionMark && path.find_first_of(u"./", end + 1) == UString::npos;
+    if (end == path.size() || oneExtension) return {path.substr(0, end), path.substr(end)};
+  }
+  return PathUtils::SplitAtExtension(path);
+}
+
 }  // namespace
 
 UString GetAppendPresetNameSeparator() { return kSeparator; }
@@ -77,7 +93,10 @@ UString AppendPresetNameIfNecessary(const UString& path, bool keepExtension, TRN
   const PathUtils::NumberablePath suffixed{result.substr(0, stemLength), extension};
   const std::vector<PathUtils::NumberablePath> companions =
       PathUtils::CompanionPaths(suffixed.stem, extension, companionExtensions);
-  return PathUtils::UniquePath(suffixed, reservedPaths, companions);
+  std::vector<PathUtils::NumberablePath> reserved;
+  reserved.reserve(reservedPaths.size());
+  for (const UString& other : reservedPaths) reserved.push_back(SplitReservedPath(other, kSeparator + presetName));
+  return PathUtils::UniquePath(suffixed, reserved, companions);
 }
 
 UString GetBaseOutputFilePath(const UString& path, const UString& presetName) {

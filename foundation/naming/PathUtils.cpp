@@ -167,11 +167,11 @@ std::vector<NumberablePath> CompanionPaths(const UString& stem, const UString& m
   return companions;
 }
 
-UString UniquePath(const NumberablePath& path, const std::vector<UString>& reservedPaths,
+UString UniquePath(const NumberablePath& path, const std::vector<NumberablePath>& reservedPaths,
                    const std::vector<NumberablePath>& companionPaths) {
   std::vector<NumberablePath> avoided;
   avoided.reserve(reservedPaths.size() + companionPaths.size());
-  for (const UString& reserved : reservedPaths) avoided.push_back(SplitAtExtension(reserved));
+  avoided.insert(avoided.end(), reservedPaths.begin(), reservedPaths.end());
   avoided.insert(avoided.end(), companionPaths.begin(), companionPaths.end());
   std::vector<UString> avoidedKeys;
   avoidedKeys.reserve(avoided.size());
@@ -248,7 +248,10 @@ UString UniqueName::GenerateAutomaticFileName(const UString& sourcePath, const U
   std::vector<NumberablePath> companions =
       CompanionPaths(TRNPath::GetFullDirectoryPart(mainPath) + name, mainExtension, companionExtensions);
   for (NumberablePath& companion : companions) companion = SplitAtExtension(companion.Path());
-  return UniquePath(SplitAtExtension(mainPath), reservedPaths, companions);
+  std::vector<NumberablePath> reserved;
+  reserved.reserve(reservedPaths.size());
+  for (const UString& other : reservedPaths) reserved.push_back(SplitAtExtension(other));
+  return UniquePath(SplitAtExtension(mainPath), reserved, companions);
 }
 
 }  // namespace OZR::foundation::AppUtils::PathUtils

@@ -33,11 +33,10 @@ std::vector<NumberablePath> CompanionPaths(const UString& stem, const UString& m
 
 // The first free form of `path`: the path itself when it is free and none of
 // `companionPaths` is on disk, else its first numbered form that is free and
-// has no reserved or companion path numbered alike on disk. A reserved path is
-// numbered as SplitAtExtension splits it, a companion path as it is given.
-// Free means not claimed, not on disk and none of `reservedPaths` or
-// `companionPaths`, ignoring letter case.
-UString UniquePath(const NumberablePath& path, const std::vector<UString>& reservedPaths,
+// has no reserved or companion path numbered alike on disk; each of them is
+// numbered as its caller split it. Free means not claimed, not on disk and
+// none of `reservedPaths` or `companionPaths`, ignoring letter case.
+UString UniquePath(const NumberablePath& path, const std::vector<NumberablePath>& reservedPaths,
                    const std::vector<NumberablePath>& companionPaths);
 
 }  // namespace OZR::foundation::AppUtils::PathUtils

@@ -208,7 +208,8 @@ TEST_F(AppendPresetNameTest, TheNumberFollowsTheWholeSuffix) {
     std::vector<std::string> claimed;
     std::vector<UString> companionExtensions;
     std::string expected;
-    std::string base;  // GetBaseOutputFilePath of the result
+    std::string base;                        // GetBaseOutputFilePath of the result
+    std::vector<std::string> reserved = {};  // other jobs' outputs, suffixed alike
   };
   const Case cases[] = {
       {"no extension, dotted name, nothing taken", "clip", true, u"H.264", {}, {}, {}, "clip_H.264", "clip"},
@@ -288,6 +289,26 @@ TEST_F(AppendPresetNameTest, TheNumberFollowsTheWholeSuffix) {
        {u".srt"},
        "clip.mp4_H.264_2",
        "clip"},
+      {"no extension: a reserved path numbered 1 on disk skips 1",
+       "clip",
+       true,
+       u"H.264",
+       {"clip_H.264", "other_H.264_1"},
+       {},
+       {},
+       "clip_H.264_2",
+       "clip",
+       {"other_H.264"}},
+      {"after the extension: a reserved path numbered 1 on disk skips 1",
+       "clip.mp4",
+       false,
+       u"H.264",
+       {"clip.mp4_H.264", "other.mp4_H.264_1"},
+       {},
+       {},
+       "clip.mp4_H.264_2",
+       "clip",
+       {"other.mp4_H.264"}},
   };
   SetPreference(kAppendPresetNameToFilename, true);
   SetPreference(kIncrementOutputFilePath, true);
@@ -308,8 +329,10 @@ TEST_F(AppendPresetNameTest, TheNumberFollowsTheWholeSuffix) {
     for (const std::string& entry : c.claimed) UniqueName::AddName(inMedia(entry));
     const auto preset = Kiln::SimplePreset::Create({.name = c.presetName});
 
+    std::vector<UString> reserved;
+    for (const std::string& entry : c.reserved) reserved.push_back(inMedia(entry));
     const UString output =
-        Suffix::AppendPresetNameIfNecessary(inMedia(c.path), c.keepExtension, preset, c.companionExtensions, {});
+        Suffix::AppendPresetNameIfNecessary(inMedia(c.path), c.keepExtension, preset, c.companionExtensions, reserved);
 
     EXPECT_EQ(relative(output), c.expected);
     EXPECT_EQ(relative(Suffix::GetBaseOutputFilePath(output, c.presetName)), c.base);
