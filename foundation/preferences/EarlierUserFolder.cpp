@@ -38,8 +38,11 @@ UString EarlierUserFolderName(const UString& userName) {
 
 void TakeOverEarlierUserFolder(const Dir& systemFolder, const UString& userName) {
   if (userName.empty() || systemFolder.FullPath().empty()) return;
+  // Only a name spelled as its earlier folder takes it: every earlier folder
+  // is also the one the earlier rule gave the name spelled as the folder, so
+  // any other name that had it shared it with that one.
   const UString earlierName = EarlierUserFolderName(userName);
-  if (earlierName == UserFolderName(userName) || IsClaimedFolderName(earlierName)) return;
+  if (earlierName != userName || earlierName == UserFolderName(userName) || IsClaimedFolderName(earlierName)) return;
   const Dir folder = UserFolder(systemFolder, userName);
   const Dir earlier(systemFolder, earlierName);
   if (folder.Exists() || !earlier.Exists()) return;

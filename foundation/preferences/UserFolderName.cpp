@@ -118,9 +118,17 @@ UString ShortenedName(const UString& name) {
   return shortened;
 }
 
-// Whether `name` has the form of a result of step 3 of the rule.
+// The longest piece that the readable start does not cut in two: an escape
+// of a broken surrogate ("%uD800"); a character takes at most 4 bytes.
+constexpr std::size_t kLongestPieceBytes = 6;
+
+// Whether `name` has the form of a result of step 3 of the rule: a readable
+// start of at least the bytes that the longest start within
+// kReadableStartBytes keeps, then the hash mark and the digits.
 bool IsShortenedName(const UString& name) {
   if (name.size() < kHashMark.size() + kHashDigits) return false;
+  const std::size_t startSize = name.size() - kHashMark.size() - kHashDigits;
+  if (UTF8Bytes(name, 0, startSize) + kLongestPieceBytes <= kReadableStartBytes) return false;
   const std::u16string_view tail = std::u16string_view(name).substr(name.size() - kHashMark.size() - kHashDigits);
   if (!tail.starts_with(kHashMark)) return false;
   for (const char16_t digit : tail.substr(kHashMark.size()))

@@ -66,8 +66,9 @@ UString UserFolderName(const UString& userName);
 // the name alone: it is the name of a file or folder of the system
 // preferences folder (step 2), or the folder of some user name. The second
 // holds when reading every escape of `folderName` back gives a name whose
-// folder it is, and for every name in the form of step 3 (ending in "%23" and
-// 64 digits 0-9 and a-f), whose user cannot be told from it. So "bob", "a_b",
+// folder it is, and for every name in the form of step 3 (a start of at
+// least 183 bytes, then "%23" and 64 digits 0-9 and a-f), whose user cannot
+// be told from it. So "bob", "a_b",
 // "a%2Fb" (the folder of "a/b") and "Presets" belong to someone; "100%AB"
 // (the rule gives "100%25AB" to that name) and "a%25b" belong to nobody.
 bool IsClaimedFolderName(const UString& folderName);

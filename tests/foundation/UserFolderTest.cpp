@@ -157,15 +157,19 @@ void WriteUserFolder(const fs::path& folder, const char* value) {
 }
 
 TEST_F(UserFolderTest, AFolderAnEarlierVersionGaveTheNameIsTakenOverUnlessItIsAnothers) {
+  const std::string hashOf300a = "3c1292de00a518e36823f9ff908ac2da46be38718c018713403461df077e15f6";
+  const std::string shortenedOf300a = std::string(188, 'a') + "%23" + hashOf300a;
   const struct {
-    const char* user;
-    const char* earlier;  // the folder an earlier version gave the user
-    const char* today;    // the user's folder now
+    std::string user;
+    std::string earlier;  // the folder an earlier version gave the user
+    std::string today;    // the user's folder now
     bool takenOver;
     bool todayExists;  // the user's folder is there already
   } cases[] = {
       {"100%AB", "100%AB", "100%25AB", true, false},
       {"x%41%42", "x%41%42", "x%2541%2542", true, false},
+      // Shaped like the end of a shortened name, but far too short to be one.
+      {"a%23" + hashOf300a, "a%23" + hashOf300a, "a%2523" + hashOf300a, true, false},
       // The user's own folder is there: the earlier one stays as it is.
       {"100%AB", "100%AB", "100%25AB", false, true},
       // The earlier folder is another name's today.
@@ -175,14 +179,17 @@ TEST_F(UserFolderTest, AFolderAnEarlierVersionGaveTheNameIsTakenOverUnlessItIsAn
       {"..", "_", "%2E%2E", false, false},
       {"a%2Fb", "a%2Fb", "a%252Fb", false, false},     // the folder of "a/b"
       {"%20bob", "%20bob", "%2520bob", false, false},  // the folder of " bob"
-      // The system folder's own, and one that may be a long name's.
+      // Nobody's today, but spelled as another name ("100%AB") whose folder it
+      // may have been: left to that name.
+      {" 100%AB", "100%AB", "%20100%25AB", false, false},
+      {"a:%AB", "a_%AB", "a%3A%25AB", false, false},
+      // The system folder's own, and the shortened folder of 300 times "a".
       {"Presets", "Presets", "%50resets", false, false},
-      {"a%233c1292de00a518e36823f9ff908ac2da46be38718c018713403461df077e15f6",
-       "a%233c1292de00a518e36823f9ff908ac2da46be38718c018713403461df077e15f6",
-       "a%25233c1292de00a518e36823f9ff908ac2da46be38718c018713403461df077e15f6", false, false},
+      {shortenedOf300a, shortenedOf300a,
+       std::string(188, 'a') + "%23ed224f56573cfa2b6bc55b4c736e178e568580b0819ed6e68b75c94097aebc63", false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.user) + (c.todayExists ? ", its folder there" : ""));
+    SCOPED_TRACE(c.user + (c.todayExists ? ", its folder there" : ""));
     fs::remove_all(SystemPrefsPath());
     const fs::path earlier = SystemPrefsPath() / c.earlier;
     const fs::path today = SystemPrefsPath() / c.today;
