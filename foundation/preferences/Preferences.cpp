@@ -279,12 +279,6 @@ bool CPreferences::WriteChangedPrefs() {
 int CPreferences::ClearPreferences() {
   mAppPrefs = nullptr;
   mPrefs.Clear();
-  // Only this client's own versioned folder is deleted: without a client name
-  // or version the core layer's folder would be a shared parent folder, and
-  // the one without a version holds the credential key. The logs and codec
-  // markers in it make it again when they next need it.
-  if (!qelcore::config::GetApplicationName().empty() && !qelcore::config::GetClientInternalVersion().empty())
-    Dir::PrefDir().Delete();
   // The user's own file keeps only the stored credentials, so the next start
   // has the defaults without losing a login that cannot be typed again. The
   // accounts file and other users' files stay as they are. A file left with
@@ -318,6 +312,13 @@ int CPreferences::ClearPreferences() {
   }
   KnownFileIdentity().reset();
   mLoadedAppPrefs.Clear();
+  // Only this client's own versioned folder is deleted: without a client name
+  // or version the core layer's folder would be a shared parent folder, and
+  // the one without a version holds the credential key. The logs and codec
+  // markers in it make it again when they next need it. Last, so that a
+  // folder error it raises leaves the store and the user's file cleared.
+  if (!qelcore::config::GetApplicationName().empty() && !qelcore::config::GetClientInternalVersion().empty())
+    Dir::PrefDir().Delete();
   return 0;
 }
 

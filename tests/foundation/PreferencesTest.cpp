@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <qelcore/config/Config.h>
 #include <qelcore/debug/Trace.h>
+#include <qelcore/filesupport/FileException.h>
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
@@ -428,6 +429,26 @@ TEST_F(PreferencesTest, AfterClearReadersAndSavesLeaveTheMissingGroupAlone) {
   preferences.SaveCurrentPrefs();
   Terminate();
   EXPECT_FALSE(fs::exists(PrefsFilePath())) << "the user's preferences file goes with the store";
+}
+
+// A core folder that cannot be deleted (a file in its place) fails the clear
+// only once the store and the user's file are cleared: the next start has the
+// defaults.
+TEST_F(PreferencesTest, AClearWhoseCoreFolderCannotGoStillResetsTheUsersFile) {
+  const fs::path corePrefs = home() / ".config" / "Velmora" / "Ozrin" / "11.0";
+  fs::create_directories(corePrefs.parent_path());
+  WriteFileBytes(corePrefs, "in the way");
+  WritePropListFile(PrefsFilePath(), PrefsWithGroup([](PropList& g) { g.SetBool("WarnOnRemove", false); }));
+
+  Initialize();
+  EXPECT_THROW(CPreferences::GetInstance().ClearPreferences(), qelcore::filesupport::dir_exception);
+  Terminate();
+
+  Initialize();
+  bool warn = false;
+  EXPECT_TRUE(CPreferences::GetInstance().mAppPrefs->GetBool(kWarnOnRemove, warn));
+  EXPECT_TRUE(warn) << "the value from before the clear came back";
+  Terminate();
 }
 
 TEST_F(PreferencesTest, AfterClearTheLogsAndCodecMarkersKeepWorkingAndTheNextStartHasTheDefaults) {

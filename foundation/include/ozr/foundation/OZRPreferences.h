@@ -99,11 +99,14 @@ class OZR_FOUNDATION_API CPreferences {
   // outside it and stays) and resets the current user's preferences file, so
   // the next start has the defaults: the file keeps only the stored
   // credentials (the values under declared names and every value in the
-  // protected form) in its group "OZR", and goes when it holds none. The
+  // protected form) in its group "OZR", and goes when it holds none (a file
+  // that is a symbolic link is emptied instead, and the link stays). The
   // accounts file and other users' files stay as they are. A file that cannot
   // be read is first kept aside as a save keeps it and then goes, and stays
   // when no copy can be kept. File and folder errors on that file are traced,
-  // not thrown. Returns 0.
+  // not thrown; the core layer's folder is deleted last, and a folder error
+  // there (something other than a folder in its place) raises dir_exception
+  // once all else is done. Returns 0.
   int ClearPreferences();
 
   // The current user's name from the accounts file; empty when none.
