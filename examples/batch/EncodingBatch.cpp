@@ -138,7 +138,9 @@ void EncodingBatch::RemoveLeftoverPartials() {
   }
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  for (const std::filesystem::path& folder : folders) RemoveUnheldPartialFiles(folder);
+  std::vector<std::string> extensions;
+  for (const BuiltInPreset& preset : BuiltInPresets()) extensions.push_back(Utf8(preset.extension));
+  for (const std::filesystem::path& folder : folders) RemoveUnheldPartialFiles(folder, extensions);
 }
 
 void EncodingBatch::Run() {

@@ -97,11 +97,17 @@ bool IsPartialOutputName(const std::string& name, const std::filesystem::path& o
   return OutputOfPartialName(name) == output.filename().native();
 }
 
-bool IsPartialFileName(const std::string& name) { return OutputOfPartialName(name).has_value(); }
+bool IsPartialFileName(const std::string& name, const std::vector<std::string>& extensions) {
+  const std::optional<std::string_view> output = OutputOfPartialName(name);
+  return output && std::any_of(extensions.begin(), extensions.end(), [&](const std::string& extension) {
+           return output->size() > extension.size() + 1 && output->ends_with(extension) &&
+                  (*output)[output->size() - extension.size() - 1] == '.';
+         });
+}
 
-void RemoveUnheldPartialFiles(const std::filesystem::path& folder) {
+void RemoveUnheldPartialFiles(const std::filesystem::path& folder, const std::vector<std::string>& extensions) {
   qelcore::os::RemoveUnheldFiles((folder.empty() ? std::filesystem::path(".") : folder).c_str(),
-                                 [](const char* name) { return IsPartialFileName(name); });
+                                 [&](const char* name) { return IsPartialFileName(name, extensions); });
 }
 
 EncodeResult MediaEncode(const media::OutputSettings& settings, const std::filesystem::path& source,

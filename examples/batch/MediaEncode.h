@@ -58,16 +58,19 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
 // the same output, or the next batch that writes into that folder, removes it.
 bool IsPartialOutputName(const std::string& name, const std::filesystem::path& output);
 
-// Whether `name` is that of a partial file of some output: IsPartialOutputName
-// holds for an output of one character or more.
-bool IsPartialFileName(const std::string& name);
+// Whether `name` is that of a partial file of some output whose name ends in
+// "." and one of `extensions` (as written, without the "."): IsPartialOutputName
+// holds for such an output of one character or more before its extension.
+bool IsPartialFileName(const std::string& name, const std::vector<std::string>& extensions);
 
 // Removes from `folder` (empty: the working folder) the partial files of any
-// output that no process holds: the leftovers of encodes that were killed,
-// whatever output they were for, since a living encode holds its own. What is
-// not a regular file, and a name not of the partial form, stays; what that does
-// not guarantee is os::RemoveUnheldFiles's to say (on a file system without
-// locks nothing is removed). Failures are not reported. Any thread.
-void RemoveUnheldPartialFiles(const std::filesystem::path& folder);
+// output with one of `extensions` (the ones this host writes, so that a file
+// of another program shaped alike stays) that no process holds: the leftovers
+// of encodes that were killed, whatever output they were for, since a living
+// encode holds its own. What is not a regular file, and a name not of the
+// partial form, stays; what that does not guarantee is os::RemoveUnheldFiles's
+// to say (on a file system without locks nothing is removed). Failures are
+// not reported. Any thread.
+void RemoveUnheldPartialFiles(const std::filesystem::path& folder, const std::vector<std::string>& extensions);
 
 }  // namespace ozrin

@@ -506,6 +506,8 @@ TEST_F(BatchProgramTest, ABatchRemovesTheUnheldPartialFilesOfEveryFolderItWrites
       {".gone.m4a.0badf00.partial", false},   // seven digits
       {"gone.m4a.0badf00d.partial", false},   // not hidden
       {".gone.m4a.0badf00d.partial.old", false}, {"..0badf00d.partial", false},  // no output name
+      {".notes.txt.0badf00d.partial", false},  // of a file no preset writes: another program's
+      {".gone.M4A.0badf00d.partial", false},   // nor is an extension in capitals
   };
   for (const fs::path& folder : {first, second, elsewhere})
     for (const auto& file : files) WriteFileBytes(folder / file.name, "left behind");
