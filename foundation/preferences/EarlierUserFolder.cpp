@@ -16,20 +16,13 @@ namespace {
 
 using qelcore::filesupport::Dir;
 
-bool IsWhiteSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
-std::string TraceText(const UString& path) {
-  const qelcore::UTF8String utf8 = qelcore::utility::UTF16ToUTF8(path);
-  return std::string(utf8.data(), utf8.size());
-}
-
 }  // namespace
 
 UString EarlierUserFolderName(const UString& userName) {
   auto first = userName.begin();
   auto last = userName.end();
-  while (first != last && IsWhiteSpace(*first)) ++first;
-  while (last != first && IsWhiteSpace(*(last - 1))) --last;
+  while (first != last && IsUserNameWhiteSpace(*first)) ++first;
+  while (last != first && IsUserNameWhiteSpace(*(last - 1))) --last;
   UString name(first, last);
   qelcore::utility::FileUtils::ReplaceIllegalFileNameCharacters(name, u'_');
   if (name.empty() || name == u"." || name == u"..") name.assign(1, u'_');

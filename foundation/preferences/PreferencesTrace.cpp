@@ -3,6 +3,7 @@
 #include <string>
 
 #include <qelcore/debug/Trace.h>
+#include <qelcore/utility/Unicode.h>
 
 namespace OZR::foundation {
 namespace {
@@ -12,6 +13,11 @@ void TraceUnderOZR(std::string_view text) {
 }
 
 }  // namespace
+
+std::string TraceText(const UString& path) {
+  const qelcore::UTF8String utf8 = qelcore::utility::UTF16ToUTF8(path);
+  return std::string(utf8.data(), utf8.size());
+}
 
 void TracePreferencesProblem(std::string_view reason) { TraceUnderOZR(reason); }
 

@@ -10,9 +10,11 @@
 #include <qelcore/utility/Unicode.h>
 
 namespace OZR::foundation {
+
+bool IsUserNameWhiteSpace(char16_t unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
+
 namespace {
 
-bool IsWhiteSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -163,9 +165,9 @@ UString EscapedName(const UString& userName) {
   if (userName == u"..") return u"%2E%2E";
   // The white space at the ends: [0, first) and [last, size).
   std::size_t first = 0;
-  while (first < userName.size() && IsWhiteSpace(userName[first])) ++first;
+  while (first < userName.size() && IsUserNameWhiteSpace(userName[first])) ++first;
   std::size_t last = userName.size();
-  while (last > first && IsWhiteSpace(userName[last - 1])) --last;
+  while (last > first && IsUserNameWhiteSpace(userName[last - 1])) --last;
 
   UString name;
   name.reserve(userName.size());

@@ -11,6 +11,11 @@ namespace OZR::foundation {
 // rule gives: the name limit of the file systems the application runs on.
 inline constexpr std::size_t kMaxUserFolderNameBytes = 255;
 
+// Whether `unit` is white space that the rule below (and the earlier rule of
+// EarlierUserFolder.h) escapes or drops at either end of a name: a blank, a
+// tab, a line feed, a vertical tab, a form feed or a carriage return.
+bool IsUserNameWhiteSpace(char16_t unit);
+
 // The one rule by which a user name becomes the name of the user's folder
 // under the system preferences folder (preferences file, user presets). The
 // rule is one-to-one: distinct user names always give distinct folders, so no

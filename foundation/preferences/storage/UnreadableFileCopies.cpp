@@ -39,12 +39,6 @@ std::string UtcStamp() {
   return stamp;
 }
 
-// `path` as the text of a trace.
-std::string TraceText(const UString& path) {
-  const qelcore::UTF8String utf8 = qelcore::utility::UTF16ToUTF8(path);
-  return std::string(utf8.data(), utf8.size());
-}
-
 // Makes the new name `copy` hold the bytes of the file `original` (both in the
 // file system's bytes): a second link, else a new file with its bytes and
 // permission bits. Fails with std::errc::file_exists when `copy` is taken; a
