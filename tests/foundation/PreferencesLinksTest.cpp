@@ -176,10 +176,8 @@ TEST_F(PreferencesLinksTest, ClearingThroughALinkResetsItsTargetAndKeepsTheLink)
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
                             [](const std::string& entry) { return entry.starts_with("OZRPrefs.xml.unreadable-"); }),
               readable ? 0 : 1);
+    ozr::testing::ExpectTheNextStartHasTheDefaults();
     Initialize();
-    bool warn = false;
-    EXPECT_TRUE(CPreferences::GetInstance().mAppPrefs->GetBool(kWarnOnRemove, warn));
-    EXPECT_TRUE(warn) << "the value from before the clear came back";
     CPreferences::GetInstance().mAppPrefs->SetBool(kRemoveOnExit, false);
     Terminate();
     EXPECT_TRUE(fs::is_symlink(PrefsFilePath()));

@@ -444,11 +444,7 @@ TEST_F(PreferencesTest, AClearWhoseCoreFolderCannotGoStillResetsTheUsersFile) {
   EXPECT_THROW(CPreferences::GetInstance().ClearPreferences(), qelcore::filesupport::dir_exception);
   Terminate();
 
-  Initialize();
-  bool warn = false;
-  EXPECT_TRUE(CPreferences::GetInstance().mAppPrefs->GetBool(kWarnOnRemove, warn));
-  EXPECT_TRUE(warn) << "the value from before the clear came back";
-  Terminate();
+  ozr::testing::ExpectTheNextStartHasTheDefaults();
 }
 
 TEST_F(PreferencesTest, AfterClearTheLogsAndCodecMarkersKeepWorkingAndTheNextStartHasTheDefaults) {
@@ -472,11 +468,7 @@ TEST_F(PreferencesTest, AfterClearTheLogsAndCodecMarkersKeepWorkingAndTheNextSta
   LogFile::Terminate();
   Terminate();
 
-  Initialize();
-  bool warn = false;
-  EXPECT_TRUE(CPreferences::GetInstance().mAppPrefs->GetBool(kWarnOnRemove, warn));
-  EXPECT_TRUE(warn) << "the value from before the clear came back";
-  Terminate();
+  ozr::testing::ExpectTheNextStartHasTheDefaults();
 }
 
 // Makes the preferences file impossible to replace: the folder read-only for

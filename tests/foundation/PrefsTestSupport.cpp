@@ -2,6 +2,9 @@
 
 #include <FileBytes.h>
 #include <Spindle/SpindleHost.h>
+#include <gtest/gtest.h>
+#include <ozr/foundation/OZRPreferenceKeys.h>
+#include <ozr/foundation/OZRPreferences.h>
 #include <qelcore/filesupport/NativePath.h>
 #include <qelcore/proplist/PropListXML.h>
 
@@ -45,6 +48,14 @@ qelcore::proplist::PropList AccountsFor(const qelcore::UString& user) {
   account->SetString("CurrentVQUserKey", user);
   account->SetString("VQUserLastLoginKey", u"2017-06-01");
   return accounts;
+}
+
+void ExpectTheNextStartHasTheDefaults() {
+  OZR::foundation::Initialize();
+  bool warn = false;
+  EXPECT_TRUE(OZR::foundation::CPreferences::GetInstance().mAppPrefs->GetBool(OZR::foundation::kWarnOnRemove, warn));
+  EXPECT_TRUE(warn) << "the value from before the clear came back";
+  OZR::foundation::Terminate();
 }
 
 }  // namespace ozr::testing

@@ -53,5 +53,8 @@ qelcore::proplist::PropList PrefsWithGroup(Fill fill) {
 }
 // An accounts list naming `user` as the current user.
 qelcore::proplist::PropList AccountsFor(const qelcore::UString& user);
+// Starts and stops the library, expecting "WarnOnRemove" at its default
+// (true): for tests that stored false, then cleared the preferences.
+void ExpectTheNextStartHasTheDefaults();
 
 }  // namespace ozr::testing
