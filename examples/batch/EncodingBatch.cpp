@@ -27,6 +27,7 @@
 #include "EscapedName.h"
 #include "JobParallelism.h"
 #include "MediaEncode.h"
+#include "OutputPlacement.h"
 
 namespace ozrin {
 namespace {
@@ -210,6 +211,12 @@ JobReport EncodingBatch::RunJob(unsigned index) {
     return finish(JobReport::Outcome::kFailed, std::string("cannot name the output: ") + error.what());
   }
   job.output = PathBytes(output);
+  // A name that is taken (the preferences may say not to number names) fails
+  // the job now, before its source is read, rather than after a whole encode.
+  if (std::string taken = OutputAlreadyThere(job.output); !taken.empty()) {
+    RunOnMainThread([&] { UniqueName::DeleteName(output); });
+    return finish(JobReport::Outcome::kFailed, std::move(taken));
+  }
 
   JobReport::Outcome outcome = JobReport::Outcome::kFailed;
   std::string error;

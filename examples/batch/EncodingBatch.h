@@ -86,7 +86,9 @@ bool CancelRunningBatch();
 // one encoding job:
 // an output path from GenerateAutomaticFileName and AppendPresetNameIfNecessary,
 // claimed with UniqueName::AddName (these three on the main thread, which owns
-// the preferences and the names set, by way of its loop); CheckInstallCodec;
+// the preferences and the names set, by way of its loop); a path where a file
+// is already there (the preferences may say not to number names) fails the
+// job at once, before its source is read; CheckInstallCodec;
 // the encode as an EncodingJob (which fails naming the codec when the linked
 // media libraries lack one of the preset's encoders); the result written to the encoding log, a
 // failure or cancel to the error log; the name released with

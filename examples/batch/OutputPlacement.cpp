@@ -5,10 +5,18 @@
 #include <qelcore/filesupport/File.h>
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/filesupport/MoveWithoutReplacing.h>
+#include <qelcore/os/Files.h>
 
 #include "../host/HostText.h"
 
 namespace ozrin {
+namespace {
+
+std::string AlreadyThereText(const std::filesystem::path& output) {
+  return "cannot write " + output.string() + ": a file already exists there; it was left as it is";
+}
+
+}  // namespace
 
 std::string MoveOutputIntoPlace(const std::filesystem::path& partial, const std::filesystem::path& output) {
   using qelcore::filesupport::File;
@@ -17,9 +25,13 @@ std::string MoveOutputIntoPlace(const std::filesystem::path& partial, const std:
     return {};
   } catch (const qelcore::filesupport::file_exception& error) {
     if (error.Code() == std::errc::file_exists)
-      return "cannot write " + output.string() + ": a file already exists there; it was left as it is";
+      return AlreadyThereText(output);
     return "cannot write " + output.string() + ": " + error.Reason();
   }
+}
+
+std::string OutputAlreadyThere(const std::filesystem::path& output) {
+  return qelcore::os::NativeEntryExists(output.c_str()) ? AlreadyThereText(output) : std::string();
 }
 
 }  // namespace ozrin

@@ -14,4 +14,10 @@ namespace ozrin {
 // place. On failure `partial` stays, for the caller to remove.
 std::string MoveOutputIntoPlace(const std::filesystem::path& partial, const std::filesystem::path& output);
 
+// Why `output` cannot be written, when something is there already (a file, a
+// folder, a link, even a dangling one), in the words MoveOutputIntoPlace uses;
+// empty when nothing is there. Lets a job fail before its encode begins; the
+// move into place still refuses a file that appears meanwhile.
+std::string OutputAlreadyThere(const std::filesystem::path& output);
+
 }  // namespace ozrin

@@ -51,6 +51,7 @@ using ::testing::SizeIs;
 namespace fs = std::filesystem;
 
 const std::string kBatch = OZRIN_BATCH_PROGRAM;
+const std::string kPrefs = OZRIN_PREFS_PROGRAM;
 
 // The value printed after `label` on a line of `out`.
 std::string PrintedValue(const std::string& out, const std::string& label) {
@@ -374,6 +375,24 @@ TEST_F(BatchProgramTest, AStreamThatCannotBeDecodedIsLeftOutAndTheLogSaysSo) {
   ASSERT_NE(encoded + 1, records.end());
   EXPECT_EQ(*(encoded + 1),
             "Left out the video stream (avs2) of \"" + source.string() + "\": the media libraries cannot decode it");
+}
+
+// With "IncrementOutputFilePath" off, an output that is already there fails
+// its job before the source is read, and the batch goes on. The source is a
+// pipe fed without end, which an encode would never finish.
+TEST_F(BatchProgramTest, AnOutputAlreadyThereFailsItsJobBeforeTheSourceIsRead) {
+  ASSERT_EQ(RunProgram(kPrefs, {"set", "IncrementOutputFilePath", "false"}).exitCode, 0);
+  const fs::path live = media_ / "live.wav";
+  ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
+  ozr::testing::EndlessFeed feed(live);
+  WriteFileBytes(media_ / "live.m4a", "the user's own file");
+  const auto run = RunProgram(kBatch, {"--preset", "AAC Audio", live.string(), (media_ / "b-roll.wav").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, HasSubstr("[1/2] " + live.string() + ": cannot write " + (media_ / "live.m4a").string() +
+                                 ": a file already exists there; it was left as it is\n"));
+  EXPECT_EQ(ReadFileBytes(media_ / "live.m4a"), "the user's own file");
+  EXPECT_THAT(FolderEntries(media_), ::testing::ElementsAre("b-roll.m4a", "b-roll.wav", "interview.wav", "live.m4a",
+                                                            "live.wav"));
 }
 
 // Two runs at once that name their outputs alike (sources of the same name
