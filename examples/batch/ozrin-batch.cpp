@@ -32,6 +32,7 @@ extern "C" {
 #include "EscapedName.h"
 #include "LinkedCodecInstaller.h"
 #include "SampleSources.h"
+#include "SizeText.h"
 #include "posix/Terminal.h"
 
 namespace {
@@ -67,7 +68,7 @@ void PrintJobLine(const JobReport& job) {
   line << "[" << job.number << "/" << job.count << "] " << ozrin::EscapedName(job.source);
   switch (job.outcome) {
     case JobReport::Outcome::kEncoded:
-      line << " -> " << ozrin::EscapedName(job.output) << ": encoded, " << job.bytes << " bytes in "
+      line << " -> " << ozrin::EscapedName(job.output) << ": encoded, " << ozrin::SizeText(job.bytes) << " in "
            << ozrin::DurationText(job.seconds);
       std::cout << line.str() << std::endl;
       return;

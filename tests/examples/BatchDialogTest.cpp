@@ -18,6 +18,7 @@
 #include "batch/BatchShownJob.h"
 #include "batch/DialogDisplay.h"
 #include "batch/EscapedName.h"
+#include "batch/SizeText.h"
 #include "host/HostText.h"
 
 namespace {
@@ -136,6 +137,38 @@ TEST(BatchShownJobTest, RelaysTheJobAsItsShareOfTheBatch) {
   // source is half done: 1/30 s a byte makes job 1 weigh 3.3 s.
   EXPECT_THAT(shown.descriptions, testing::ElementsAre("Encoding b.mov (2 of 2), about 00:01:00 left"));
   EXPECT_EQ(shown.completions, 1);
+}
+
+// Sizes in decimal units, one decimal place below 10 of the unit, none from
+// 10; a value that rounds to 1000 of its unit moves to the next one.
+TEST(SizeTextTest, DecimalUnitsWithOneDecimalPlaceBelowTen) {
+  const struct {
+    std::uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0 bytes"},
+      {1, "1 byte"},
+      {999, "999 bytes"},
+      {1000, "1.0 kB"},
+      {1049, "1.0 kB"},
+      {1050, "1.1 kB"},
+      {9949, "9.9 kB"},
+      {9950, "10 kB"},  // 9.95 rounds to 10: no decimal place
+      {999499, "999 kB"},
+      {999500, "1.0 MB"},  // not "1000 kB"
+      {1000000, "1.0 MB"},
+      {2193741, "2.2 MB"},
+      {21937410, "22 MB"},
+      {999999999, "1.0 GB"},
+      {1000000000, "1.0 GB"},
+      {4700000000, "4.7 GB"},
+      {1000000000000, "1.0 TB"},
+      {2000000000000000, "2000 TB"},  // the largest unit
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.bytes);
+    EXPECT_EQ(ozrin::SizeText(testCase.bytes), testCase.text);
+  }
 }
 
 // Names as they are printed: one line of well-formed UTF-8 whatever their

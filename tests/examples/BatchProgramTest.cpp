@@ -36,6 +36,7 @@ extern "C" {
 #include "PartialOutputs.h"
 #include "ProgramRun.h"
 #include "batch/MediaEncode.h"
+#include "batch/SizeText.h"
 #include "batch/media/TestPatternClip.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST_F(BatchProgramTest, SourcesThatAreNotMediaFailTheirJobsAndTheBatchGoesOnAnd
   EXPECT_THAT(first.err, HasSubstr("ozrin-batch: not encoded: " + sources[1] +
                                    ": cannot read the source: No such file or directory\n"));
   EXPECT_THAT(first.out, HasSubstr("[1/5] " + sources[0] + " -> " + (media_ / "interview.m4a").string() +
-                                   ": encoded, " + std::to_string(fs::file_size(media_ / "interview.m4a")) + " bytes"));
+                                   ": encoded, " + ozrin::SizeText(fs::file_size(media_ / "interview.m4a")) + " in 00:00:"));
   EXPECT_THAT(first.out, HasSubstr("Done: 2 files encoded, 3 failed, of 5 jobs"));
   EXPECT_THAT(first.out, HasSubstr("Presets used: AAC Audio(2)"));
   EXPECT_THAT(PrintedValue(first.out, "Elapsed:"), ::testing::MatchesRegex("[0-9][0-9]:[0-5][0-9]:[0-5][0-9]"));
