@@ -1,17 +1,15 @@
 #include "JobParallelism.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "posix/Processors.h"
 
 namespace ozrin {
-namespace {
 
-unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned DefaultParallelJobs() { return std::max(1u, UsableProcessors() / 4); }
 
-}  // namespace
-
-unsigned DefaultParallelJobs() { return std::max(1u, Cores() / 4); }
-
-int EncoderThreadsPerJob(unsigned jobs) { return static_cast<int>(std::max(1u, Cores() / std::max(1u, jobs))); }
+int EncoderThreadsPerJob(unsigned jobs) {
+  return static_cast<int>(std::max(1u, UsableProcessors() / std::max(1u, jobs)));
+}
 
 }  // namespace ozrin
