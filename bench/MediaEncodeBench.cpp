@@ -356,7 +356,7 @@ void BM_Floor_OneFrameOnOneThread(benchmark::State& state) {
   for (auto _ : state) {
     const Clock::time_point started = Clock::now();
     const ozrin::EncodeResult result =
-        ozrin::MediaEncode(settings, fixture.fullFrameClip, output, notCancelled, [](double, double) {});
+        ozrin::MediaEncode(settings, fixture.fullFrameClip, output, notCancelled, [](double, double, std::uint64_t) {});
     state.SetIterationTime(SecondsSince(started) / (Fixture::kFullFrameSeconds * Fixture::kFullFrameRate));
     if (result.status != ozrin::EncodeResult::Status::kDone) {
       state.SkipWithError(result.error.c_str());
@@ -379,7 +379,7 @@ void BM_CancelLatency(benchmark::State& state) {
     ozrin::EncodeResult result;
     std::thread encode([&] {
       result = ozrin::MediaEncode(settings, fixture.fullFrameClip, output, cancelRequested,
-                                  [&](double encoded, double total) {
+                                  [&](double encoded, double total, std::uint64_t) {
                                     if (encoded >= total / 2) halfWay = true;
                                   });
       ended = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "../host/HostText.h"
 
@@ -12,11 +13,31 @@ BatchProgress::BatchProgress(const std::vector<std::uint64_t>& sourceSizes, Cloc
   for (const std::uint64_t size : sourceSizes) jobs_.push_back({.size = static_cast<double>(size)});
 }
 
-void BatchProgress::Update(unsigned index, double encodedSeconds, double totalSeconds) {
+void BatchProgress::Update(unsigned index, double encodedSeconds, double totalSeconds, std::uint64_t frames,
+                           Clock::time_point now) {
   std::lock_guard lock(mutex_);
   if (index >= jobs_.size()) return;
-  jobs_[index].encoded = std::max(0.0, encodedSeconds);
-  if (totalSeconds > 0) jobs_[index].duration = totalSeconds;
+  Job& job = jobs_[index];
+  job.encoded = std::max(0.0, encodedSeconds);
+  if (totalSeconds > 0) job.duration = totalSeconds;
+  job.frames = frames;
+  if (!job.begun) job.began = now;
+  job.begun = true;
+  job.lastReport = now;
+}
+
+BatchProgress::Pace BatchProgress::JobPace(unsigned index) const {
+  std::lock_guard lock(mutex_);
+  Pace pace;
+  if (index >= jobs_.size()) return pace;
+  const Job& job = jobs_[index];
+  if (job.duration > 0) pace.fraction = static_cast<float>(std::clamp(job.encoded / job.duration, 0.0, 1.0));
+  const auto took = job.lastReport - job.began;
+  if (!job.begun || took < kFirstPaceAfter) return pace;
+  const double seconds = std::chrono::duration<double>(took).count();
+  pace.speed = job.encoded / seconds;
+  if (job.frames > 0) pace.framesPerSecond = static_cast<double>(job.frames) / seconds;
+  return pace;
 }
 
 void BatchProgress::End(unsigned index) {
@@ -65,9 +86,68 @@ std::optional<double> BatchProgress::SecondsLeft(float fraction, Clock::time_poi
   return seconds * (1 - std::min(fraction, 1.0f)) / fraction;
 }
 
-std::string DescriptionWithTimeLeft(const std::string& jobDescription, std::optional<double> secondsLeft) {
-  if (!secondsLeft) return jobDescription;
-  return jobDescription + ", about " + DurationText(std::round(*secondsLeft)) + " left";
+namespace {
+
+// "2.5x", "0.46x".
+std::string SpeedText(double speed) {
+  char text[32];
+  std::snprintf(text, sizeof text, speed < 1 ? "%.2fx" : "%.1fx", speed);
+  return text;
+}
+
+// "48.2 fps", "250 fps".
+std::string FramesPerSecondText(double framesPerSecond) {
+  const double tenths = std::round(framesPerSecond * 10);
+  char text[32];
+  if (tenths < 1000)
+    std::snprintf(text, sizeof text, "%.1f fps", tenths / 10);
+  else
+    std::snprintf(text, sizeof text, "%.0f fps", std::round(framesPerSecond));
+  return text;
+}
+
+// A share as whole percents rounded down, so 100% means done.
+std::string PercentText(float fraction) {
+  return std::to_string(static_cast<int>(std::floor(std::clamp(fraction, 0.0f, 1.0f) * 100))) + "%";
+}
+
+std::string TimeLeftText(double secondsLeft) { return "about " + DurationText(std::round(secondsLeft)) + " left"; }
+
+}  // namespace
+
+std::string DescriptionWithTimeLeft(const std::string& jobDescription, std::optional<double> secondsLeft,
+                                    std::optional<double> speed) {
+  std::string text = jobDescription;
+  if (speed) text += " at " + SpeedText(*speed);
+  if (secondsLeft) text += ", " + TimeLeftText(*secondsLeft);
+  return text;
+}
+
+std::string DialogDescription(const std::vector<std::string>& labels, std::optional<double> speed,
+                              std::optional<double> secondsLeft) {
+  if (labels.empty()) return {};
+  if (labels.size() == 1) return DescriptionWithTimeLeft("Encoding " + labels.front(), secondsLeft, speed);
+  return DescriptionWithTimeLeft("Encoding " + std::to_string(labels.size()) + " files", secondsLeft);
+}
+
+std::string ProgressLine(float fraction, std::optional<double> secondsLeft, const std::vector<JobInHand>& jobs) {
+  std::string line = PercentText(fraction) + " of the batch";
+  if (secondsLeft) line += ", " + TimeLeftText(*secondsLeft);
+  for (const JobInHand& job : jobs) {
+    std::vector<std::string> parts;
+    if (job.pace.fraction >= 0) parts.push_back(PercentText(job.pace.fraction));
+    if (job.pace.framesPerSecond) parts.push_back(FramesPerSecondText(*job.pace.framesPerSecond));
+    if (job.pace.speed) parts.push_back(SpeedText(*job.pace.speed));
+    line += "; " + job.label;
+    for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? ": " : ", ") + parts[i];
+  }
+  return line;
+}
+
+bool ProgressLineCadence::Due(BatchProgress::Clock::time_point now) {
+  if (now < next_) return false;
+  next_ = now + interval_;
+  return true;
 }
 
 }  // namespace ozrin

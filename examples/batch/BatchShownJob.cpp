@@ -9,9 +9,9 @@ namespace ozrin {
 
 using TRN::StationUtils::BroadcastMessage;
 
-BatchShownJob::BatchShownJob(TRN::InterfaceRef<TRN::IBatchOperation> job, qelcore::utility::ImmutableString station,
-                             const BatchProgress& progress)
-    : job_(std::move(job)), station_(station), progress_(progress) {}
+BatchShownJob::BatchShownJob(TRN::InterfaceRef<TRN::IBatchOperation> job, unsigned index,
+                             qelcore::utility::ImmutableString station, const BatchProgress& progress)
+    : job_(std::move(job)), index_(index), station_(station), progress_(progress) {}
 
 BatchShownJob::~BatchShownJob() { StopListening(); }
 
@@ -29,7 +29,8 @@ std::string BatchShownJob::DueDescription(float fraction, const std::string* new
     return {};
   }
   lastDescription_ = now;
-  return DescriptionWithTimeLeft(jobDescription_, progress_.SecondsLeft(fraction, now));
+  return DescriptionWithTimeLeft(jobDescription_, progress_.SecondsLeft(fraction, now),
+                                 progress_.JobPace(index_).speed);
 }
 
 void BatchShownJob::ReceiveMessage(const TRN::Message& message) {

@@ -145,7 +145,9 @@ void EncodingBatch::RemoveLeftoverPartials() {
 }
 
 void EncodingBatch::Run() {
-  progress_.emplace(SourceSizes(request_.sources), BatchProgress::Clock::now());
+  const auto began = BatchProgress::Clock::now();
+  progress_.emplace(SourceSizes(request_.sources), began);
+  lineCadence_.emplace(began);
   RemoveLeftoverPartials();
   if (parallelJobs_ == 1) {
     RunJobs();
@@ -225,13 +227,15 @@ JobReport EncodingBatch::RunJob(unsigned index) {
     media::OutputSettings settings = request_.preset.output;
     settings.threads = EncoderThreadsPerJob(parallelJobs_);
     const std::string description = "Encoding " + JobLabel(index);
-    TRN::InterfaceRef<EncodingJob> encode(new EncodingJob(
-        qelcore::utility::ImmutableString::CreateStatic(std::string(station_.View()) + ".job." +
-                                                        std::to_string(job.number)),
-        Utf16(description), std::move(settings), job.source, job.output, [this, index](double encoded, double total) {
-          progress_->Update(index, encoded, total);
-          if (parallelJobs_ > 1) ReportParallelProgress();
-        }));
+    TRN::InterfaceRef<EncodingJob> encode(
+        new EncodingJob(qelcore::utility::ImmutableString::CreateStatic(std::string(station_.View()) + ".job." +
+                                                                        std::to_string(job.number)),
+                        Utf16(description), std::move(settings), job.source, job.output,
+                        [this, index](double encoded, double total, std::uint64_t frames) {
+                          progress_->Update(index, encoded, total, frames);
+                          if (parallelJobs_ > 1) ReportParallelProgress();
+                          ReportProgressLine();
+                        }));
     RunEncode(index, encode);
     const EncodeResult& result = encode->Result();
     job.bytes = result.bytesWritten;
@@ -249,13 +253,19 @@ JobReport EncodingBatch::RunJob(unsigned index) {
 
 void EncodingBatch::RunEncode(unsigned index, const TRN::InterfaceRef<EncodingJob>& encode) {
   if (parallelJobs_ == 1) {
+    {
+      std::lock_guard lock(progressMutex_);
+      inProgress_.push_back(index);
+    }
     // The dialog shows the job within the whole batch.
     TRN::InterfaceRef<TRN::IBatchOperation> shown(new BatchShownJob(
-        encode,
+        encode, index,
         qelcore::utility::ImmutableString::CreateStatic(std::string(encode->GetMessageStation().View()) + ".shown"),
         *progress_));
     dialog_->BeginSubOperationSync(shown);
     encode->WaitUntilEnded();
+    std::lock_guard lock(progressMutex_);
+    inProgress_.erase(std::find(inProgress_.begin(), inProgress_.end(), index));
     return;
   }
   {
@@ -289,13 +299,24 @@ void EncodingBatch::ReportFilesInProgress() {
   if (inProgress_.empty()) return;
   const auto now = BatchProgress::Clock::now();
   lastDescription_ = now;
-  std::string text = "Encoding ";
-  for (const unsigned index : inProgress_) {
-    if (index != inProgress_.front()) text += ", ";
-    text += JobLabel(index);
-  }
-  TRN::StationUtils::BroadcastMessage(station_, TRN::UpdateOperationDescriptionMessage(Utf16(DescriptionWithTimeLeft(
-                                                    text, progress_->SecondsLeft(progress_->Fraction(), now)))));
+  std::vector<std::string> labels;
+  for (const unsigned index : inProgress_) labels.push_back(JobLabel(index));
+  const std::optional<double> speed =
+      inProgress_.size() == 1 ? progress_->JobPace(inProgress_.front()).speed : std::nullopt;
+  TRN::StationUtils::BroadcastMessage(
+      station_, TRN::UpdateOperationDescriptionMessage(
+                    Utf16(DialogDescription(labels, speed, progress_->SecondsLeft(progress_->Fraction(), now)))));
+}
+
+void EncodingBatch::ReportProgressLine() {
+  if (!request_.onProgressLine) return;
+  const auto now = BatchProgress::Clock::now();
+  std::lock_guard lock(progressMutex_);
+  if (!lineCadence_->Due(now)) return;
+  std::vector<JobInHand> jobs;
+  for (const unsigned index : inProgress_) jobs.push_back({JobLabel(index), progress_->JobPace(index)});
+  const float fraction = progress_->Fraction();
+  request_.onProgressLine(ProgressLine(fraction, progress_->SecondsLeft(fraction, now), jobs));
 }
 
 BatchOutcome RunEncodingBatch(BatchRequest request) {

@@ -54,6 +54,12 @@ struct BatchRequest {
   // Called as each job ends, on the thread that ran it, one call at a time;
   // may be empty.
   std::function<void(const JobReport&)> onJobEnd;
+  // Called with a line of the batch's progress (ProgressLine: the batch's
+  // share and time left, each job in hand's share, frames a second and
+  // speed) as ProgressLineCadence says, from the first report of a job due
+  // (so no line while no job reports); on a job's thread, one call at a time;
+  // may be empty.
+  std::function<void(const std::string& line)> onProgressLine;
 };
 
 struct BatchOutcome {
@@ -99,13 +105,14 @@ bool CancelRunningBatch();
 // One job at a time, each encode runs as a sub-operation of the dialog
 // (BeginSubOperationSync), shown as its share of the whole batch
 // (BatchShownJob): the job's description ("Encoding clip.mov (2 of 5)") with
-// the time left, and the share of the batch encoded. With several jobs at
-// once the dialog runs no sub-operation: the batch starts the encodes itself,
-// from as many worker threads, and reports on its own station the fraction of
-// the whole batch encoded (BatchProgress: the sources' time encoded over
-// their total duration, as with one job at a time) and a description naming
-// every file in progress with the time left ("Encoding a.mov (1 of 5), b.mov
-// (2 of 5), about 00:01:20 left"); its Cancel cancels every encode in progress. Each job's
+// its speed and the time left, and the share of the batch encoded. With
+// several jobs at once the dialog runs no sub-operation: the batch starts the
+// encodes itself, from as many worker threads, and reports on its own station
+// the fraction of the whole batch encoded (BatchProgress: the sources' time
+// encoded over their total duration, as with one job at a time) and a
+// description of the files in progress with the time left (DialogDescription:
+// "Encoding 3 files, about 00:01:20 left", or the one file as above); its
+// Cancel cancels every encode in progress. Each job's
 // name is claimed before its encode starts, so jobs at once never share an
 // output; each log record is written whole as its job ends.
 //
@@ -153,6 +160,8 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   void ReportParallelProgress();
   // Under progressMutex_.
   void ReportFilesInProgress();
+  // The request's progress line, when one is due.
+  void ReportProgressLine();
   void RecordJob(JobReport job);
   // Runs `task` on the main thread and waits for it; its exception passes to
   // the caller.
@@ -169,12 +178,14 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   // The encodes started by the batch itself and not yet ended.
   std::mutex runningMutex_;
   std::vector<TRN::InterfaceRef<EncodingJob>> running_;
-  // The files in progress and when the description was last broadcast, for
-  // the reports of several jobs at once; broadcast under the mutex so they go
+  // The files in progress, when the description was last broadcast (for the
+  // reports of several jobs at once) and when the next progress line is due;
+  // descriptions are broadcast and lines passed on under the mutex so they go
   // out in order.
   std::mutex progressMutex_;
   std::vector<unsigned> inProgress_;  // source indexes
   BatchProgress::Clock::time_point lastDescription_;
+  std::optional<ProgressLineCadence> lineCadence_;  // set by the batch's thread as it begins
   std::mutex recordMutex_;
   std::vector<JobReport> jobs_;            // written by the workers, read after the batch's thread ends
   std::optional<BatchProgress> progress_;  // set by the batch's thread as it begins

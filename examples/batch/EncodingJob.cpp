@@ -31,11 +31,12 @@ void EncodingJob::Run() {
   using TRN::StationUtils::BroadcastMessage;
   BroadcastMessage(station_, TRN::UpdateOperationDescriptionMessage(description_));
   BroadcastMessage(station_, TRN::UpdateOperationProgressMessage(0.0f));
-  result_ = MediaEncode(settings_, source_, output_, cancelRequested_, [this](double encoded, double total) {
-    if (onProgress_) onProgress_(encoded, total);
-    const float fraction = total > 0 ? static_cast<float>(std::clamp(encoded / total, 0.0, 1.0)) : 0.0f;
-    BroadcastMessage(station_, TRN::UpdateOperationProgressMessage(fraction));
-  });
+  result_ = MediaEncode(
+      settings_, source_, output_, cancelRequested_, [this](double encoded, double total, std::uint64_t frames) {
+        if (onProgress_) onProgress_(encoded, total, frames);
+        const float fraction = total > 0 ? static_cast<float>(std::clamp(encoded / total, 0.0, 1.0)) : 0.0f;
+        BroadcastMessage(station_, TRN::UpdateOperationProgressMessage(fraction));
+      });
   BroadcastMessage(station_, TRN::OperationCompleteMessage());
 }
 

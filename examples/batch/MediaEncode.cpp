@@ -130,7 +130,7 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
     media::MediaReader reader(source, settings.threads, cancelRequested);
     leftOut = reader.LeftOut();
     const double total = reader.DurationSeconds();
-    progress(0.0, total);
+    progress(0.0, total, 0);
     RemoveAbandonedPartials(output);
     partial = MakePartialOutput(output);
     writer.emplace(partial.path, output, settings, settings.video ? reader.Video() : std::nullopt, reader.HasAudio());
@@ -138,16 +138,20 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
     const double step = std::max(kProgressStepSeconds, total / 200);
     double encoded = 0.0;
     double reported = 0.0;
+    std::uint64_t frames = 0;
     const bool complete = reader.ReadAll([&](media::MediaReader::Kind kind, const AVFrame& frame, double seconds) {
       if (cancelRequested) return false;
       if (kind == media::MediaReader::Kind::kVideo) {
-        if (writer->HasVideo()) writer->WriteVideo(frame, seconds);
+        if (writer->HasVideo()) {
+          writer->WriteVideo(frame, seconds);
+          ++frames;
+        }
       } else if (writer->HasAudio()) {
         writer->WriteAudio(frame);
       }
       encoded = std::max(encoded, seconds);
       if (encoded - reported >= step) {
-        progress(encoded, total);
+        progress(encoded, total, frames);
         reported = encoded;
       }
       return true;
@@ -159,7 +163,7 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
     if (cancelRequested) return discard(EncodeResult::Status::kCancelled, {});
     MoveIntoPlace(partial.path, output);
     partial.hold.Reset();
-    progress(std::max(total, encoded), total);
+    progress(std::max(total, encoded), total, frames);
     return {EncodeResult::Status::kDone, bytes, {}, std::move(leftOut)};
   } catch (const media::MediaCancelled&) {
     return discard(EncodeResult::Status::kCancelled, {});

@@ -24,8 +24,9 @@ struct EncodeResult {
 
 // Called as the encode advances with the time of the source encoded so far
 // and the source's duration, both in seconds (the duration is 0 when the
-// source does not say, as for a pipe).
-using EncodeProgress = std::function<void(double encodedSeconds, double totalSeconds)>;
+// source does not say, as for a pipe), and the pictures encoded so far (0 for
+// sound only).
+using EncodeProgress = std::function<void(double encodedSeconds, double totalSeconds, std::uint64_t framesEncoded)>;
 
 // Encodes `source` (any media file the media libraries read: video with or
 // without sound, or sound only) into `output` as `settings` say. The file is

@@ -188,7 +188,12 @@ int RunBatch(const ozrin::BatchOptions& options, const ozrin::BuiltInPreset& pre
     }
   }
   request.jobs = options.jobs;
-  if (!dialogShown) request.onJobEnd = PrintJobLine;
+  if (!dialogShown) {
+    request.onJobEnd = PrintJobLine;
+    // Without a dialog, a line of progress every few seconds on standard
+    // error, so a log of the run shows it advancing.
+    request.onProgressLine = [](const std::string& line) { std::cerr << "ozrin-batch: " << line << std::endl; };
+  }
 
   const AppendPresetNameForThisRun appendPresetName(options.appendPresetName);
   const auto started = std::chrono::steady_clock::now();

@@ -90,6 +90,113 @@ TEST(BatchProgressTest, TimeLeftOnceItCanBeEstimated) {
   EXPECT_EQ(ozrin::DescriptionWithTimeLeft("Encoding clip.mov (2 of 5)", std::nullopt), "Encoding clip.mov (2 of 5)");
 }
 
+// A job's own pace, from the time it began (its first report) to its latest
+// report: nothing until a second has passed, no frame rate without frames.
+TEST(BatchProgressTest, AJobsPaceIsItsSourceTimeAndFramesOverItsOwnTime) {
+  const auto start = BatchProgress::Clock::now();
+  BatchProgress progress({100, 100}, start);
+  EXPECT_FLOAT_EQ(progress.JobPace(0).fraction, -1);
+  progress.Update(0, 0, 40, 0, start + 10s);
+  progress.Update(0, 0.5, 40, 12, start + 10s + 500ms);
+  BatchProgress::Pace pace = progress.JobPace(0);
+  EXPECT_FLOAT_EQ(pace.fraction, 0.5f / 40);
+  EXPECT_FALSE(pace.speed);  // too soon to say
+  EXPECT_FALSE(pace.framesPerSecond);
+  progress.Update(0, 10, 40, 250, start + 14s);  // 10 s of source and 250 frames in 4 s
+  pace = progress.JobPace(0);
+  EXPECT_FLOAT_EQ(pace.fraction, 0.25f);
+  ASSERT_TRUE(pace.speed);
+  EXPECT_DOUBLE_EQ(*pace.speed, 2.5);
+  ASSERT_TRUE(pace.framesPerSecond);
+  EXPECT_DOUBLE_EQ(*pace.framesPerSecond, 62.5);
+
+  progress.Update(1, 0, 0, 0, start);  // sound only, from a pipe
+  progress.Update(1, 3, 0, 0, start + 2s);
+  pace = progress.JobPace(1);
+  EXPECT_FLOAT_EQ(pace.fraction, -1);
+  EXPECT_FALSE(pace.framesPerSecond);
+  ASSERT_TRUE(pace.speed);
+  EXPECT_DOUBLE_EQ(*pace.speed, 1.5);
+}
+
+// What the dialog says: the file in hand with its speed and the time left,
+// or with several files in hand their number, so the time left always fits.
+TEST(BatchProgressTest, TheDialogNamesOneFileOrCountsSeveralAndAlwaysEndsWithTheTimeLeft) {
+  const struct {
+    std::vector<std::string> labels;
+    std::optional<double> speed;
+    std::optional<double> secondsLeft;
+    std::string text;
+  } cases[] = {
+      {{"clip.mov (2 of 5)"}, std::nullopt, 79.6, "Encoding clip.mov (2 of 5), about 00:01:20 left"},
+      {{"clip.mov (2 of 5)"}, 2.46, 79.6, "Encoding clip.mov (2 of 5) at 2.5x, about 00:01:20 left"},
+      {{"clip.mov (2 of 5)"}, 0.456, std::nullopt, "Encoding clip.mov (2 of 5) at 0.46x"},
+      {{"clip.mov (2 of 5)"}, std::nullopt, std::nullopt, "Encoding clip.mov (2 of 5)"},
+      {{"a.mov (1 of 5)", "b.mov (2 of 5)", "c.mov (3 of 5)"},
+       std::nullopt,
+       80,
+       "Encoding 3 files, about 00:01:20 left"},
+      {{"a.mov (1 of 5)", "b.mov (2 of 5)"}, 3.0, std::nullopt, "Encoding 2 files"},  // no one speed for two
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.text);
+    EXPECT_EQ(ozrin::DialogDescription(testCase.labels, testCase.speed, testCase.secondsLeft), testCase.text);
+  }
+}
+
+// The progress line printed when the dialog shows nowhere: the batch's share
+// and time left, then each job in hand with its own share, frame rate and
+// speed, each part left out while it is not known.
+TEST(BatchProgressTest, TheProgressLineGivesTheBatchThenEachJobInHand) {
+  using Pace = BatchProgress::Pace;
+  const struct {
+    float fraction;
+    std::optional<double> secondsLeft;
+    std::vector<ozrin::JobInHand> jobs;
+    std::string line;
+  } cases[] = {
+      {0,
+       std::nullopt,
+       {{"clip.mov (1 of 5)", Pace{0, std::nullopt, std::nullopt}}},
+       "0% of the batch; clip.mov (1 of 5): 0%"},
+      {0.456f,
+       80,
+       {{"clip.mov (2 of 5)", Pace{0.3f, 48.24, 1.934}}},
+       "45% of the batch, about 00:01:20 left; clip.mov (2 of 5): 30%, 48.2 fps, 1.9x"},
+      {0.999f,
+       1,
+       {{"clip.mov (5 of 5)", Pace{0.999f, 250, 10.04}}},
+       "99% of the batch, about 00:00:01 left; "
+       "clip.mov (5 of 5): 99%, 250 fps, 10.0x"},
+      {0.5f,
+       60,
+       {{"a.mov (1 of 3)", Pace{0.75f, 99.96, 0.5}}, {"live.wav (2 of 3)", Pace{-1, std::nullopt, 0.994}}},
+       "50% of the batch, about 00:01:00 left; a.mov (1 of 3): 75%, 100 fps, 0.50x; live.wav (2 of 3): 0.99x"},
+      {1, 0, {}, "100% of the batch, about 00:00:00 left"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.line);
+    EXPECT_EQ(ozrin::ProgressLine(testCase.fraction, testCase.secondsLeft, testCase.jobs), testCase.line);
+  }
+}
+
+// A line is due once the interval has passed since the batch began, then once
+// it has passed since the last line, however often it is asked.
+TEST(ProgressLineCadenceTest, ALineIsDueOnceAnIntervalAfterTheLast) {
+  const auto start = BatchProgress::Clock::now();
+  ozrin::ProgressLineCadence cadence(start, 5s);
+  const struct {
+    std::chrono::milliseconds at;
+    bool due;
+  } asks[] = {{0ms, false},    {4999ms, false}, {5000ms, true},   {5001ms, false},
+              {9999ms, false}, {12000ms, true}, {16999ms, false}, {17000ms, true}};
+  for (const auto& ask : asks) {
+    SCOPED_TRACE(ask.at.count());
+    EXPECT_EQ(cadence.Due(start + ask.at), ask.due);
+  }
+  EXPECT_EQ(ozrin::ProgressLineCadence::kInterval, 5s);
+}
+
 // Records the progress and the descriptions broadcast on a station.
 class ShownMessages : public TRN::Listener {
  public:
@@ -126,7 +233,7 @@ TEST(BatchShownJobTest, RelaysTheJobAsItsShareOfTheBatch) {
   const auto station = qelcore::utility::ImmutableString::CreateStatic("shown-test.shown");
   ShownMessages shown;
   TRN::StationUtils::AddListener(station, &shown);
-  TRN::InterfaceRef<TRN::IBatchOperation> relay(new ozrin::BatchShownJob(jobReference, station, progress));
+  TRN::InterfaceRef<TRN::IBatchOperation> relay(new ozrin::BatchShownJob(jobReference, 1, station, progress));
   relay->Start();
   relay->Cancel();
 

@@ -17,7 +17,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -123,6 +126,16 @@ void WriteClipWithUndecodableVideo(const fs::path& path) {
   ASSERT_GE(av_write_trailer(format), 0);
   avio_closep(&format->pb);
   avformat_free_context(format);
+}
+
+// The lines of `err` that are not progress lines ("ozrin-batch: 45% of the
+// batch...").
+std::vector<std::string> LinesOtherThanProgress(const std::string& err) {
+  std::vector<std::string> others;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    if (!std::regex_search(line, std::regex("^ozrin-batch: [0-9]+% of the batch"))) others.push_back(line);
+  return others;
 }
 
 class BatchProgramTest : public ozr::testing::TempHomeTest {
@@ -245,7 +258,7 @@ TEST_F(BatchProgramTest, CodecInstalledOnDemandIsTheLinkedEncoder) {
 TEST_F(BatchProgramTest, WithoutSourcesEncodesFreshSampleClipsWithTheDefaultPreset) {
   const auto run = RunProgram(kBatch, {});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_THAT(run.err, IsEmpty());
+  EXPECT_THAT(LinesOtherThanProgress(run.err), IsEmpty());
   std::smatch match;
   ASSERT_TRUE(std::regex_search(run.out, match, std::regex("encoding 3 samples made in ([^\n]*)"))) << run.out;
   const fs::path samples = match[1].str();
@@ -394,6 +407,27 @@ TEST_F(BatchProgramTest, AnOutputAlreadyThereFailsItsJobBeforeTheSourceIsRead) {
   EXPECT_EQ(ReadFileBytes(media_ / "live.m4a"), "the user's own file");
   EXPECT_THAT(FolderEntries(media_), ::testing::ElementsAre("b-roll.m4a", "b-roll.wav", "interview.wav", "live.m4a",
                                                             "live.wav"));
+}
+
+// Without a dialog, a line of progress every few seconds on standard error
+// shows the batch advancing: its share, then the job in hand with its own
+// share, frame rate and speed, as far as they are known (a pipe of sound says
+// no duration and has no frames). The source is a pipe fed without end.
+TEST_F(BatchProgramTest, WithoutADialogAProgressLineComesEveryFewSeconds) {
+  const fs::path live = media_ / "live.wav";
+  ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
+  ozr::testing::EndlessFeed feed(live);
+  ozr::testing::ProgramRun run(kBatch, {"--preset", "AAC Audio", live.string()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (run.ErrorSoFar().find(" of the batch") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  run.Signal(SIGINT);
+  const auto result = run.Wait();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, 130);
+  EXPECT_TRUE(std::regex_search(
+      result->err, std::regex("(^|\\n)ozrin-batch: 0% of the batch; live\\.wav \\(1 of 1\\): [0-9]+\\.[0-9]x\\n")))
+      << result->err;
 }
 
 // Two runs at once that name their outputs alike (sources of the same name
@@ -655,6 +689,22 @@ TEST_F(BatchProgramTest, NamesThatWouldSplitALineArePrintedEscaped) {
                                                 {"Encoding live\\n\\xff.wav (1 of 1)"});
   EXPECT_TRUE(onTerminal.interrupted) << "no escaped name in the progress line: " << onTerminal.screen;
   EXPECT_EQ(onTerminal.screen.find("live\r\n"), std::string::npos) << onTerminal.screen;
+}
+
+// With several jobs at once, the dialog counts the files in hand rather than
+// naming them all, so the time left after them always fits.
+TEST_F(BatchProgramTest, WithSeveralJobsAtOnceTheDialogCountsTheFilesInHand) {
+  std::vector<std::unique_ptr<ozr::testing::EndlessFeed>> feeds;
+  std::vector<std::string> arguments = {"--preset", "AAC Audio", "--jobs", "2"};
+  for (const char* name : {"first.wav", "second.wav"}) {
+    const fs::path live = media_ / name;
+    ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
+    feeds.push_back(std::make_unique<ozr::testing::EndlessFeed>(live));
+    arguments.push_back(live.string());
+  }
+  const TerminalRun run = RunOnATerminal(arguments, "dumb", home() / "out.txt", {"Encoding 2 files"});
+  EXPECT_TRUE(run.interrupted) << "the files in hand are not counted: " << run.screen;
+  EXPECT_EQ(run.screen.find("first.wav (1 of 2), "), std::string::npos) << run.screen;
 }
 
 }  // namespace

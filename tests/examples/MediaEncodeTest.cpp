@@ -60,11 +60,15 @@ class MediaEncodeTest : public ozr::testing::TempHomeTest {
   ozrin::EncodeResult Encode(const ozrin::media::OutputSettings& settings, const fs::path& source,
                              const fs::path& output) {
     return ozrin::MediaEncode(settings, source, output, cancel_,
-                              [this](double encoded, double total) { progress_.emplace_back(encoded, total); });
+                              [this](double encoded, double total, std::uint64_t frames) {
+                                progress_.emplace_back(encoded, total);
+                                framesReported_ = frames;
+                              });
   }
 
   std::atomic<bool> cancel_{false};
   std::vector<std::pair<double, double>> progress_;
+  std::uint64_t framesReported_ = 0;  // by the latest progress
 };
 
 TEST_F(MediaEncodeTest, EachPresetWritesItsContainerAndCodecsAtTheSourcesDuration) {
@@ -103,12 +107,14 @@ TEST_F(MediaEncodeTest, EachPresetWritesItsContainerAndCodecsAtTheSourcesDuratio
     EXPECT_NEAR(probe->durationSeconds, 1.0, kFrame);
     if (testCase.videoCodec.empty()) {
       EXPECT_FALSE(probe->video);
+      EXPECT_EQ(framesReported_, 0u);
     } else {
       ASSERT_TRUE(probe->video);
       EXPECT_EQ(probe->video->codec, testCase.videoCodec);
       EXPECT_EQ(probe->video->width, 240);
       EXPECT_EQ(probe->video->height, 180);
       EXPECT_NEAR(probe->video->frames, 25, 1);
+      EXPECT_EQ(framesReported_, static_cast<std::uint64_t>(probe->video->frames));  // the last progress has them all
     }
     ASSERT_TRUE(probe->audio);
     EXPECT_EQ(probe->audio->codec, testCase.audioCodec);
@@ -210,8 +216,8 @@ TEST_F(MediaEncodeTest, CancelHalfWayRemovesThePartialOutputAndKeepsAnOldOne) {
   const fs::path output = home() / "out.mp4";
   ozr::testing::WriteFileBytes(output, "an earlier render");
   bool partialWasThere = false;
-  const ozrin::EncodeResult result =
-      ozrin::MediaEncode(Small(ozrin::DefaultPreset()), source, output, cancel_, [&](double encoded, double total) {
+  const ozrin::EncodeResult result = ozrin::MediaEncode(
+      Small(ozrin::DefaultPreset()), source, output, cancel_, [&](double encoded, double total, std::uint64_t) {
         if (encoded >= total / 2 && !cancel_) {
           const auto partials = ozr::testing::PartialOutputsOf(output);
           partialWasThere = partials.size() == 1 && fs::file_size(partials.front()) > 0;
@@ -234,7 +240,7 @@ TEST_F(MediaEncodeTest, ThePartialFileIsHeldWhileTheEncodeWritesIt) {
   int seen = 0;
   int free = 0;
   const ozrin::EncodeResult result =
-      ozrin::MediaEncode(Small(ozrin::DefaultPreset()), source, output, cancel_, [&](double, double) {
+      ozrin::MediaEncode(Small(ozrin::DefaultPreset()), source, output, cancel_, [&](double, double, std::uint64_t) {
         for (const fs::path& partial : ozr::testing::PartialOutputsOf(output)) {
           ++seen;
           const int descriptor = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC);
@@ -291,7 +297,7 @@ TEST_F(MediaEncodeTest, AFileThatAppearsAtTheOutputMeanwhileIsNeverReplaced) {
   const fs::path source = Clip("clip.wav", {.seconds = 1, .width = 0});
   const fs::path output = home() / "clip.mp4";
   const ozrin::EncodeResult result =
-      ozrin::MediaEncode(Small(ozrin::DefaultPreset()), source, output, cancel_, [&](double, double) {
+      ozrin::MediaEncode(Small(ozrin::DefaultPreset()), source, output, cancel_, [&](double, double, std::uint64_t) {
         if (!fs::exists(output)) ozr::testing::WriteFileBytes(output, "made meanwhile");
       });
   EXPECT_EQ(result.status, ozrin::EncodeResult::Status::kFailed);

@@ -47,6 +47,8 @@ ProgramRun::~ProgramRun() {
 
 void ProgramRun::Signal(int signal) { process_.Signal(signal); }
 
+std::string ProgramRun::ErrorSoFar() const { return ReadFileBytes(errPath_); }
+
 std::optional<ProgramRun::Result> ProgramRun::Wait(std::chrono::milliseconds timeout) {
   const std::optional<int> exitCode = process_.WaitUntil(std::chrono::steady_clock::now() + timeout);
   if (!exitCode) return std::nullopt;

@@ -30,6 +30,8 @@ class ProgramRun {
 
   // Sends `signal` to the running program.
   void Signal(int signal);
+  // What the program has written to standard error so far.
+  std::string ErrorSoFar() const;
   // Waits up to `timeout` for the program to end; nothing (after killing it)
   // when it is still running then.
   std::optional<Result> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
