@@ -654,9 +654,22 @@ TEST_F(BatchProgramTest, TheDialogGoesToATerminalStandardErrorWhateverStandardIn
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(WEXITSTATUS(run.status), 130);
   EXPECT_THAT(run.screen, HasSubstr("[Cancel]"));
+  // The box gives way once the batch is cancelled: erased from its first line down.
+  EXPECT_NE(run.screen.find("\x1b[J", run.screen.rfind("[Cancel]")), std::string::npos)
+      << "the box stayed on screen: " << run.screen;
   const std::string results = ReadFileBytes(out);
   EXPECT_THAT(results, HasSubstr("Cancelled: 0 files encoded, 0 failed, of 1 job"));
   EXPECT_THAT(results, Not(HasSubstr("\x1b[")));
+
+  // And so it does once the batch is done.
+  const TerminalRun done = RunOnATerminal({"--preset", "AAC Audio", (media_ / "b-roll.wav").string()}, "xterm-256color",
+                                          out, {"a text no dialog shows"});
+  ASSERT_TRUE(WIFEXITED(done.status));
+  EXPECT_EQ(WEXITSTATUS(done.status), 0);
+  ASSERT_NE(done.screen.rfind("[Cancel]"), std::string::npos) << done.screen;
+  EXPECT_NE(done.screen.find("\x1b[J", done.screen.rfind("[Cancel]")), std::string::npos)
+      << "the box stayed on screen: " << done.screen;
+  EXPECT_THAT(ReadFileBytes(out), HasSubstr("Done: 1 file encoded, 0 failed, of 1 job"));
 }
 
 // A name with a newline, a tab or bytes that are not UTF-8 is printed escaped

@@ -132,7 +132,10 @@ class ProbeRun {
   std::string output_;
 };
 
-TEST(TerminalPresenterTest, DrawsTheDialogAndEndsOnItsFinalState) {
+// The dialog is drawn in a frame that stands out from its background (the
+// window's text colour on the window's background), and when it is hidden it
+// is erased, so what the program prints next takes its place.
+TEST(TerminalPresenterTest, DrawsTheDialogInAVisibleFrameAndErasesItWhenHidden) {
   ProbeRun run({"--steps", "50", "--step-ms", "2"});
   ASSERT_TRUE(run.Started());
   int status = 0;
@@ -140,18 +143,23 @@ TEST(TerminalPresenterTest, DrawsTheDialogAndEndsOnItsFinalState) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  const std::string screen = ScreenText(run.Output());
+  const std::string& output = run.Output();
+  const std::string screen = ScreenText(output);
   EXPECT_NE(screen.find("+- Encoding batch -"), std::string::npos);
   EXPECT_NE(screen.find("Encoding clip.mov"), std::string::npos);
   EXPECT_NE(screen.find("[Cancel]"), std::string::npos);
-  EXPECT_EQ(run.Output().rfind("\x1b[?25l", 0), 0u) << "the cursor is hidden first";
-  // The last bar drawn before the program's own line is the full one.
-  const size_t summary = screen.find("completed, terminal restored");
+  EXPECT_EQ(output.rfind("\x1b[?25l", 0), 0u) << "the cursor is hidden first";
+  // The border in the built-in theme's text colour on its background.
+  EXPECT_NE(output.find("\x1b[38;2;217;217;217m\x1b[48;2;51;51;51m+- Encoding batch"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b[38;2;28;28;28m"), std::string::npos) << "a frame in the near-background colour";
+  // Hidden: the cursor goes back up over the frame's rows, and everything
+  // from there down is erased before the program's own line.
+  const size_t summary = output.find("completed, terminal restored");
   ASSERT_NE(summary, std::string::npos);
-  const size_t lastPercent = screen.rfind('%', summary);
-  ASSERT_NE(lastPercent, std::string::npos);
-  EXPECT_EQ(screen.substr(lastPercent - 4, 5), " 100%");
-  EXPECT_NE(screen.rfind("[##########", lastPercent), std::string::npos);
+  const size_t erase = output.rfind("\x1b[J", summary);
+  ASSERT_NE(erase, std::string::npos) << "the frame was left on screen";
+  EXPECT_EQ(output.substr(erase - 5, 5), "\x1b[9A\r") << "up over the frame's nine rows (seven inside the border)";
+  EXPECT_EQ(ScreenText(output.substr(erase, summary - erase)).find("[Cancel]"), std::string::npos);
 }
 
 TEST(TerminalPresenterTest, CancelKeysCancelAndTheTerminalIsRestored) {

@@ -16,7 +16,10 @@ using scribe::CellSurface;
 using scribe::ColorRGBA;
 
 void DrawBorder(scribe::Scribe& scribe, const Theme& theme, const qelcore::UString& title, int width, int height) {
-  const ColorRGBA& color = theme.GetColor(kColorDivider);
+  // In the text's colour: the divider colour, meant for thin lines between
+  // areas of a window, all but vanishes on the window's background as a
+  // frame of whole character cells.
+  const ColorRGBA& color = theme.GetColor(kColorWindowText);
   const ColorRGBA& text = theme.GetColor(kColorWindowText);
   const auto inner = static_cast<size_t>(width - 2);
   const std::u16string horizontal = u"+" + std::u16string(inner, u'-') + u"+";
@@ -109,6 +112,11 @@ void AppendTexts(const UI_Node& node, std::string& line) {
 }
 
 }  // namespace
+
+std::string Erase(int rows) {
+  if (rows <= 0) return {};
+  return "\x1b[" + std::to_string(rows) + "A\r\x1b[J";
+}
 
 std::string StatusLine(const OS_Window& window) {
   std::string line = qelcore::utility::UTF16ToUTF8(window.GetTitle()).c_str();

@@ -24,6 +24,12 @@ std::unique_ptr<scribe::CellSurface> Render(const OS_Window& window, scribe::Cel
 // those above it. Without colour the cells' colours are left out.
 std::string Encode(const scribe::CellSurface* previous, const scribe::CellSurface& next, bool colour = true);
 
+// The ANSI text that erases a frame of `rows` lines drawn by Encode, the
+// cursor on the line below it: the cursor goes up to the frame's first line,
+// at its first column, and everything from there to the end of the screen is
+// cleared. Empty for no rows.
+std::string Erase(int rows);
+
 // The window as one plain line, for terminals that cannot move the cursor:
 // its title, then the text of each static text and the percentage of each
 // progress bar, in tree order ("Encoding: Reading clip.mov 45%"). UTF-8, no

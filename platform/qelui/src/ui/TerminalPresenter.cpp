@@ -77,7 +77,8 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
       const auto found = std::find(shown_.begin(), shown_.end(), &window);
       if (found == shown_.end()) return;
       wasFront = std::next(found) == shown_.end();
-      drawFinal = wasFront && dirty_;
+      // The last window of a redrawn terminal is erased instead.
+      drawFinal = wasFront && dirty_ && !(shown_.size() == 1 && options_.redraw);
       due = lastFrame_ + interval_;
     }
     if (drawFinal) {
@@ -95,6 +96,11 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     }
     if (last) {
       StopThread();
+      if (options_.redraw) {
+        terminal::WriteAll(outputFd_, terminal_frame::Erase(reservedRows_));
+        reservedRows_ = 0;
+        lastSurface_.reset();
+      }
       terminal::LeaveKeyMode();
     } else if (wasFront) {
       wake_.Wake();

@@ -13,9 +13,12 @@ namespace qelui::ui {
 // Shows windows on a character terminal with ANSI sequences: the window in
 // front is drawn in a frame with its title in the top border, below the line
 // where the cursor was, and redrawn as its controls change, at most
-// kMaxFramesPerSecond times a second however fast they change; when the
-// window is hidden its final state is drawn before it goes, and stays on
-// screen. Text is measured in character cells, the layout's float units
+// kMaxFramesPerSecond times a second however fast they change. The frame is
+// drawn in the theme's window text colour on the window background. When a
+// window is hidden with another still shown, its final state is drawn before
+// it goes; when the last one is hidden, its frame is erased (the cursor back
+// at the frame's first line), so what the program prints next takes its
+// place. Text is measured in character cells, the layout's float units
 // scaled to cells (and narrowed to fit the terminal).
 //
 // While a window is shown the terminal is in key-at-a-time mode: Esc, "c" and
@@ -28,7 +31,8 @@ namespace qelui::ui {
 // terminal's own colours; on a terminal that cannot move the cursor the
 // window is written as a plain status line instead (StatusLine: its title,
 // texts and percentages), at most once every kSecondsPerLine seconds and only
-// when it changed, its final state when it is hidden.
+// when it changed, its final state when it is hidden (lines stay: nothing is
+// erased).
 //
 // The file descriptors are not owned; they must stay open for the presenter's
 // life. Show and Hide on the main thread; Invalidate from any thread. One
