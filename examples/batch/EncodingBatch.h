@@ -56,9 +56,10 @@ struct BatchRequest {
   std::function<void(const JobReport&)> onJobEnd;
   // Called with a line of the batch's progress (ProgressLine: the batch's
   // share and time left, each job in hand's share, frames a second and
-  // speed) as ProgressLineCadence says, from the first report of a job due
-  // (so no line while no job reports); on a job's thread, one call at a time;
-  // may be empty.
+  // speed) at most once every ProgressLineCadence::kInterval from the start
+  // of the batch; the lines go out as jobs report, so a stretch in which no
+  // job reports (a source that sends nothing) prints none. On a job's
+  // thread, one call at a time; may be empty.
   std::function<void(const std::string& line)> onProgressLine;
 };
 
