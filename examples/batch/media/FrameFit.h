@@ -11,11 +11,17 @@ struct FrameSize {
   int height = 0;
 };
 
-// The largest frame of square pixels that fits in `box` and shows the whole
-// picture of `width` x `height` pixels of shape `sampleAspect` without
-// distorting it, both sides rounded to an even number (what 4:2:0 and 4:2:2
-// pictures need) and at least 2. A 4:3 picture in a 1920 x 1080 box is
-// 1440 x 1080; smaller pictures are scaled up.
-FrameSize FitFrame(int width, int height, AVRational sampleAspect, FrameSize box);
+// The frame of square pixels that shows the whole picture of `width` x
+// `height` stored pixels of shape `sampleAspect`, turned by `clockwiseTurns`
+// quarter turns to stand upright, without distorting it: the picture's own
+// shown size when that fits in `bound`, else the largest frame inside
+// `bound`, the bound turned as the picture stands: a portrait picture fits
+// in 1080 x 1920 where the bound is 1920 x 1080. A picture is never
+// enlarged: 640 x 360 stays 640 x 360 in a 1920 x 1080 bound, a 4:3
+// 1440 x 1080 picture stays as it is, a 2880 x 2160 one becomes 1440 x 1080,
+// and 1920 x 1080 stored with one quarter turn becomes 1080 x 1920. Both
+// sides are rounded down to an even number (what 4:2:0 and 4:2:2 pictures
+// need) and are at least 2.
+FrameSize FitFrame(int width, int height, AVRational sampleAspect, int clockwiseTurns, FrameSize bound);
 
 }  // namespace ozrin::media
