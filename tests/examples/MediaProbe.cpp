@@ -1,10 +1,27 @@
 #include "MediaProbe.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace ozr::testing {
+namespace {
+
+std::string FieldOrderName(AVFieldOrder order) {
+  switch (order) {
+    case AV_FIELD_PROGRESSIVE: return "progressive";
+    case AV_FIELD_TT: return "tt";
+    case AV_FIELD_BB: return "bb";
+    case AV_FIELD_TB: return "tb";
+    case AV_FIELD_BT: return "bt";
+    default: return "unknown";
+  }
+}
+
+}  // namespace
 
 std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path) {
   AVFormatContext* format = nullptr;
@@ -24,6 +41,14 @@ std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path) {
         videoIndex = static_cast<int>(i);
         probe->video = MediaProbe::Video{avcodec_get_name(codec->codec_id), codec->width, codec->height,
                                          av_q2d(stream->avg_frame_rate), 0};
+        const char* pixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(codec->format));
+        probe->video->pixelFormat = pixelFormat ? pixelFormat : "";
+        const char* profile = avcodec_profile_name(codec->codec_id, codec->profile);
+        probe->video->profile = profile ? profile : "";
+        probe->video->fieldOrder = FieldOrderName(codec->field_order);
+        std::size_t size = 0;
+        if (const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size))
+          probe->video->rotation = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
       } else if (codec->codec_type == AVMEDIA_TYPE_AUDIO && !probe->audio) {
         probe->audio =
             MediaProbe::Audio{avcodec_get_name(codec->codec_id), codec->ch_layout.nb_channels, codec->sample_rate};
@@ -38,6 +63,50 @@ std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path) {
   }
   avformat_close_input(&format);
   return probe;
+}
+
+std::vector<LumaPicture> DecodeLuma(const std::filesystem::path& path) {
+  std::vector<LumaPicture> pictures;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return pictures;
+  const int index = avformat_find_stream_info(format, nullptr) >= 0
+                        ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                        : -1;
+  const AVCodec* codec = index >= 0 ? avcodec_find_decoder(format->streams[index]->codecpar->codec_id) : nullptr;
+  AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+  if (decoder && avcodec_parameters_to_context(decoder, format->streams[index]->codecpar) >= 0 &&
+      avcodec_open2(decoder, codec, nullptr) >= 0) {
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const auto take = [&] {
+      while (avcodec_receive_frame(decoder, frame) >= 0) {
+        const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+        const int depth = described->comp[0].depth;
+        LumaPicture picture{frame->width, frame->height, {}};
+        picture.samples.reserve(static_cast<std::size_t>(frame->width) * frame->height);
+        for (int y = 0; y < frame->height; ++y) {
+          const std::uint8_t* row = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
+          for (int x = 0; x < frame->width; ++x)
+            picture.samples.push_back(depth > 8 ? static_cast<std::uint8_t>(
+                                                      reinterpret_cast<const std::uint16_t*>(row)[x] >> (depth - 8))
+                                                : row[x]);
+        }
+        pictures.push_back(std::move(picture));
+        av_frame_unref(frame);
+      }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0) take();
+      av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+  }
+  avcodec_free_context(&decoder);
+  avformat_close_input(&format);
+  return pictures;
 }
 
 }  // namespace ozr::testing

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ozr::testing {
 
@@ -17,6 +19,12 @@ struct MediaProbe {
     int height = 0;
     double framesPerSecond = 0;
     int frames = 0;  // packets of the stream
+    std::string pixelFormat;  // "yuv420p", "yuv420p10le"
+    std::string profile;      // the codec's profile by name: "Main", "Main 10"; empty when unknown
+    std::string fieldOrder;   // "progressive", "tt", "bb", "tb", "bt", "unknown"
+    // The turn its display matrix holds, as libavformat reads it; nothing
+    // when the stream has none.
+    std::optional<double> rotation;
   };
   struct Audio {
     std::string codec;  // "aac", "ac3", "pcm_s24le"
@@ -30,5 +38,18 @@ struct MediaProbe {
 // Opens `path` with libavformat and reads every packet; nothing when it
 // cannot be opened.
 std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path);
+
+// The luma of one decoded picture, 8 bits a sample (deeper samples shifted
+// down), row after row.
+struct LumaPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> samples;
+  int At(int x, int y) const { return samples[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Decodes every picture of the first video stream of `path`; empty when it
+// cannot be read.
+std::vector<LumaPicture> DecodeLuma(const std::filesystem::path& path);
 
 }  // namespace ozr::testing

@@ -35,7 +35,6 @@ struct FreeWith {
 using CodecContextPtr = std::unique_ptr<AVCodecContext, FreeWith<avcodec_free_context>>;
 using FramePtr = std::unique_ptr<AVFrame, FreeWith<av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, FreeWith<av_packet_free>>;
-using ScalerPtr = std::unique_ptr<SwsContext, FreeWith<sws_freeContext>>;
 using ResamplerPtr = std::unique_ptr<SwrContext, FreeWith<swr_free>>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, FreeWith<av_audio_fifo_free>>;
 // An opened input: closed with avformat_close_input.

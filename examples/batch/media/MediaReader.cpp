@@ -1,7 +1,15 @@
 #include "MediaReader.h"
 
+#include <optional>
 #include <span>
+#include <string>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include "DisplayRotation.h"
+#include "LibraryErrorLog.h"
 #include "MediaError.h"
 
 namespace ozrin::media {
@@ -12,6 +20,11 @@ namespace {
   throw MediaError("cannot read the source: " + ErrorText(error));
 }
 
+[[noreturn]] void ThrowFrameTooLarge(const FrameSizeRefusal& size) {
+  throw MediaError("cannot read the source: the frame it claims (" + std::to_string(size.width) + "x" +
+                   std::to_string(size.height) + ") is too large");
+}
+
 }  // namespace
 
 MediaReader::MediaReader(const std::filesystem::path& source, int threads, const std::atomic<bool>& stopRequested)
@@ -19,15 +32,27 @@ MediaReader::MediaReader(const std::filesystem::path& source, int threads, const
   AVFormatContext* format = avformat_alloc_context();
   if (!format || !frame_) throw MediaError("cannot read the source: out of memory");
   format->interrupt_callback = {&MediaReader::Interrupted, this};
-  // On failure avformat_open_input frees the context itself.
-  if (const int error = avformat_open_input(&format, source.c_str(), nullptr, nullptr); error < 0)
-    ThrowReadError(error);
+  // On failure avformat_open_input frees the context itself. A reader that
+  // refuses the frame size the source claims says so only in its log (its
+  // error code can then be anything, "Device or resource busy" for one).
+  {
+    const LibraryErrorLog log;
+    if (const int error = avformat_open_input(&format, source.c_str(), nullptr, nullptr); error < 0) {
+      if (const std::optional<FrameSizeRefusal> refused = log.RefusedFrameSize()) ThrowFrameTooLarge(*refused);
+      ThrowReadError(error);
+    }
+  }
   format_.reset(format);
   if (const int error = avformat_find_stream_info(format, nullptr); error < 0) ThrowReadError(error);
 
   for (AVStream* stream : std::span(format->streams, format->nb_streams)) stream->discard = AVDISCARD_ALL;
   const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (video >= 0 && !(format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+    const AVCodecParameters& picture = *format->streams[video]->codecpar;
+    if (picture.width > 0 && picture.height > 0 &&
+        av_image_check_size(static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height), 0,
+                            nullptr) < 0)
+      ThrowFrameTooLarge({picture.width, picture.height});
     video_.stream = format->streams[video];
     OpenDecoder(video_, threads);
   }
@@ -71,6 +96,14 @@ std::optional<VideoShape> MediaReader::Video() const {
   if (aspect.num > 0 && aspect.den > 0) shape.sampleAspect = aspect;
   const AVRational rate = av_guess_frame_rate(format_.get(), video_.stream, nullptr);
   if (rate.num > 0 && rate.den > 0) shape.frameRate = rate;
+  std::size_t matrixSize = 0;
+  const std::uint8_t* matrix = av_stream_get_side_data(video_.stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+  if (matrix && matrixSize >= 9 * sizeof(std::int32_t))
+    shape.clockwiseTurns = ClockwiseQuarterTurns(reinterpret_cast<const std::int32_t*>(matrix));
+  const AVFieldOrder order = video_.stream->codecpar->field_order;
+  shape.interlaced = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
+  if (const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(video_.decoder->pix_fmt))
+    shape.bitsPerComponent = format->comp[0].depth;
   return shape;
 }
 

@@ -17,6 +17,13 @@ struct VideoShape {
   int height = 0;
   AVRational sampleAspect{1, 1};
   AVRational frameRate{25, 1};
+  // Quarter turns clockwise that show the stored picture upright, from the
+  // stream's display matrix (0 to 3).
+  int clockwiseTurns = 0;
+  // Whether the stream says its pictures are interlaced (its field order);
+  // frames flagged interlaced say so too.
+  bool interlaced = false;
+  int bitsPerComponent = 8;  // of the decoded pictures: 8, 10, 12
 };
 
 // A media source opened for decoding: the best video stream (cover pictures

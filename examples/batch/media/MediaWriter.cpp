@@ -81,13 +81,15 @@ MediaWriter::~MediaWriter() { av_channel_layout_uninit(&resamplerInput_); }
 void MediaWriter::AddVideo(const VideoSettings& settings, const VideoShape& shape, int threads) {
   const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
   CodecContextPtr encoder(avcodec_alloc_context3(codec));
-  FramePtr frame(av_frame_alloc());
-  if (!encoder || !frame) throw MediaError("cannot write " + path_ + ": out of memory");
-  const FrameSize size = FitFrame(shape.width, shape.height, shape.sampleAspect, {settings.width, settings.height});
+  if (!encoder) throw MediaError("cannot write " + path_ + ": out of memory");
+  const FrameSize size =
+      FitFrame(shape.width, shape.height, shape.sampleAspect, shape.clockwiseTurns, {settings.width, settings.height});
   encoder->width = size.width;
   encoder->height = size.height;
   encoder->sample_aspect_ratio = {1, 1};
-  encoder->pix_fmt = av_get_pix_fmt(settings.pixelFormat.c_str());
+  const bool deep = shape.bitsPerComponent > 8 && !settings.deepPixelFormat.empty();
+  encoder->pix_fmt = av_get_pix_fmt((deep ? settings.deepPixelFormat : settings.pixelFormat).c_str());
+  encoder->field_order = AV_FIELD_PROGRESSIVE;
   encoder->framerate = shape.frameRate;
   encoder->time_base = av_inv_q(shape.frameRate);
   encoder->thread_count = threads;
@@ -101,13 +103,10 @@ void MediaWriter::AddVideo(const VideoSettings& settings, const VideoShape& shap
   if (settings.codecTag.size() == 4)
     video_.stream->codecpar->codec_tag =
         MKTAG(settings.codecTag[0], settings.codecTag[1], settings.codecTag[2], settings.codecTag[3]);
-
-  frame->format = video_.encoder->pix_fmt;
-  frame->width = size.width;
-  frame->height = size.height;
-  if (const int error = av_frame_get_buffer(frame.get(), 0); error < 0)
-    throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
-  video_.frame = std::move(frame);
+  video_.frame.reset(av_frame_alloc());
+  if (!video_.frame) throw MediaError("cannot write " + path_ + ": out of memory");
+  videoShape_ = shape;
+  threads_ = threads;
 }
 
 void MediaWriter::AddAudio(const AudioSettings& settings, int threads) {
@@ -159,20 +158,38 @@ void MediaWriter::OpenEncoder(Stream& stream, const AVCodec* codec, AVDictionary
 }
 
 void MediaWriter::WriteVideo(const AVFrame& frame, double seconds) {
-  AVCodecContext& encoder = *video_.encoder;
-  const std::int64_t pts = std::llround(seconds / av_q2d(encoder.time_base));
+  const std::int64_t pts = std::llround(seconds / av_q2d(video_.encoder->time_base));
   if (lastVideoPts_ != AV_NOPTS_VALUE && pts <= lastVideoPts_) return;
-  scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
-                                     static_cast<AVPixelFormat>(frame.format), encoder.width, encoder.height,
-                                     encoder.pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
-  if (!scaler_) throw MediaError("cannot scale the source's picture to the " + video_.name);
-  AVFrame& scaled = *video_.frame;
-  if (const int error = av_frame_make_writable(&scaled); error < 0)
-    throw MediaError("cannot encode the " + video_.name + ": " + ErrorText(error));
-  sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, scaled.data, scaled.linesize);
-  scaled.pts = pts;
   lastVideoPts_ = pts;
-  Encode(video_, &scaled);
+  if (!filter_ || !filter_->Takes(frame)) UseFilterFor(frame);
+  filter_->Push(&frame, pts);
+  EncodeFiltered();
+}
+
+void MediaWriter::UseFilterFor(const AVFrame& frame) {
+  if (filter_) {
+    // The pictures the filter for the pictures before still holds.
+    filter_->Push(nullptr, 0);
+    EncodeFiltered();
+  }
+  const AVCodecContext& encoder = *video_.encoder;
+  const VideoFilterInput input{frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+                               frame.sample_aspect_ratio.num > 0 ? frame.sample_aspect_ratio
+                                                                 : videoShape_.sampleAspect,
+                               encoder.time_base};
+  const VideoFilterSteps steps{videoShape_.interlaced || frame.interlaced_frame, videoShape_.clockwiseTurns,
+                               encoder.width,        encoder.height,
+                               encoder.pix_fmt,      threads_};
+  filter_.reset();
+  filter_ = std::make_unique<VideoFilter>(input, steps);
+}
+
+void MediaWriter::EncodeFiltered() {
+  AVFrame& filtered = *video_.frame;
+  while (filter_->Pull(&filtered)) {
+    Encode(video_, &filtered);
+    av_frame_unref(&filtered);
+  }
 }
 
 void MediaWriter::WriteAudio(const AVFrame& frame) {
@@ -283,7 +300,13 @@ void MediaWriter::WritePackets(Stream& stream) {
 }
 
 void MediaWriter::Finish() {
-  if (HasVideo()) Encode(video_, nullptr);
+  if (HasVideo()) {
+    if (filter_) {
+      filter_->Push(nullptr, 0);
+      EncodeFiltered();
+    }
+    Encode(video_, nullptr);
+  }
   if (HasAudio()) {
     Resample(nullptr);
     EncodeQueuedAudio(true);

@@ -7,6 +7,7 @@
 #include "LibavHandles.h"
 #include "MediaReader.h"
 #include "OutputSettings.h"
+#include "VideoFilter.h"
 
 namespace ozrin::media {
 
@@ -16,9 +17,12 @@ namespace ozrin::media {
 // when the settings have video and `video` describes the incoming picture, an
 // audio stream when the settings have audio and `withAudio` is true. Frames of
 // any size, pixel format, sample format, rate and channel layout come in; the
-// writer scales each picture to fit the settings' frame (keeping its aspect
-// ratio), resamples the sound to what the encoder takes, encodes and
-// interleaves the packets into the file.
+// writer shapes each picture through a VideoFilter (deinterlaced when the
+// source is interlaced, turned upright as the source's display matrix says,
+// scaled down to fit the settings' frame keeping its aspect ratio but never
+// enlarged: FitFrame), resamples the sound to what the encoder takes, encodes
+// and interleaves the packets into the file. The output's picture carries no
+// rotation of its own.
 //
 // Owned by one encode and used on its thread only. Every failure throws
 // MediaError naming the step and the libraries' reason. The file is complete
@@ -67,6 +71,10 @@ class MediaWriter {
   // with `all`, the rest too (padded with silence when the encoder takes only
   // whole frames).
   void EncodeQueuedAudio(bool all);
+  // Makes the filter that shapes pictures such as `frame` for the encoder.
+  void UseFilterFor(const AVFrame& frame);
+  // Encodes the pictures the filter has ready.
+  void EncodeFiltered();
   // Sends `frame` (nullptr: the end) to the encoder and writes what comes out.
   void Encode(Stream& stream, const AVFrame* frame);
   // Writes the packets the encoder has ready.
@@ -77,7 +85,9 @@ class MediaWriter {
   Stream video_;
   Stream audio_;
   PacketPtr packet_;
-  ScalerPtr scaler_;
+  VideoShape videoShape_;
+  int threads_ = 0;
+  std::unique_ptr<VideoFilter> filter_;
   std::int64_t lastVideoPts_ = AV_NOPTS_VALUE;
   ResamplerPtr resampler_;
   AVChannelLayout resamplerInput_{};

@@ -17,14 +17,18 @@ using EncoderOptions = std::vector<std::pair<std::string, std::string>>;
 struct VideoSettings {
   std::string encoder;    // the media libraries' encoder name ("libx264")
   std::string codecName;  // for people ("H.264")
-  // The frame the picture is scaled to fit, keeping its aspect ratio; both
-  // even.
+  // The bound of the picture's frame: a larger picture is scaled down to fit
+  // (keeping its aspect ratio, the bound turned for a portrait picture), a
+  // smaller one keeps its size. Both even.
   int width = 0;
   int height = 0;
-  std::string pixelFormat;   // "yuv420p"
+  std::string pixelFormat;  // "yuv420p"
   std::int64_t bitRate = 0;  // bits per second; 0 leaves it to the encoder's options
   EncoderOptions options;
   std::string codecTag;  // the four-character code the container records; empty: its own choice
+  // The pixel format for sources of more than 8 bits per component
+  // ("yuv420p10le"); empty: `pixelFormat` for every source.
+  std::string deepPixelFormat;
 };
 
 struct AudioSettings {
