@@ -279,8 +279,8 @@ TEST_F(BatchProgramTest, WithoutSourcesEncodesFreshSampleClipsWithTheDefaultPres
     ASSERT_EQ(probe->video.has_value(), expected.video);
     if (!expected.video) continue;
     EXPECT_EQ(probe->video->codec, "h264");
-    EXPECT_EQ(probe->video->width, 1920);  // the 640 x 360 samples fill the preset's frame
-    EXPECT_EQ(probe->video->height, 1080);
+    EXPECT_EQ(probe->video->width, 640);  // the 640 x 360 samples keep their size: never enlarged
+    EXPECT_EQ(probe->video->height, 360);
     EXPECT_NEAR(probe->video->frames, expected.seconds * 25, 1);
   }
   EXPECT_THAT(run.out, HasSubstr("Done: 3 files encoded, 0 failed, of 3 jobs"));

@@ -72,8 +72,8 @@ class MediaEncodeTest : public ozr::testing::TempHomeTest {
 };
 
 TEST_F(MediaEncodeTest, EachPresetWritesItsContainerAndCodecsAtTheSourcesDuration) {
-  // A 4:3 picture, so that the fit to the 16:9 frame shows: 240 x 180.
-  const fs::path source = Clip("clip.mov", {.seconds = 1, .width = 160, .height = 120});
+  // A 4:3 picture larger than the 16:9 frame, so that the fit shows: 240 x 180.
+  const fs::path source = Clip("clip.mov", {.seconds = 1, .width = 480, .height = 360});
   const struct {
     std::string preset;
     std::string brand;
