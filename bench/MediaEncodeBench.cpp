@@ -4,13 +4,18 @@
 // checks, the partial output moved into place, the job's thread and
 // messages) is the difference.
 //
-// Run: build/default/bench/media_encode_bench. The clip (2 s, 480 x 270, a
-// moving test pattern with a tone, MPEG-4 part 2 and PCM in MOV) is encoded
-// with the "H.264 1080p" preset's encoders and options into a 960 x 540 frame,
-// one encoder thread each. Each iteration's time is the processor time the
-// whole process spent on it (every thread's), which the load of a shared
-// machine disturbs far less than the time on the clock. Compare
-// BM_DemoHostEncode with BM_Floor_PlainLibavTranscode.
+// Run: build/default/bench/media_encode_bench. Two clips, by the benchmark's
+// argument: 0, a 720p one (2 s, 1280 x 720, a moving test pattern with a
+// tone, MPEG-4 part 2 and PCM in MOV); 1, a 1080p interlaced one (2 s,
+// 1920 x 1080, top field first, a bar moving between the fields, MPEG-4 part
+// 2 in MOV, no sound). Each is encoded with the "H.264 1080p" preset (its
+// encoders, options and 1920 x 1080 bound: both keep their size), one thread
+// each; the host's picture goes through its filter graph, and the plain loop
+// deinterlaces the interlaced clip with the same filter. Each iteration's
+// time is the processor time the whole process spent on it (every thread's),
+// which the load of a shared machine disturbs far less than the time on the
+// clock. Compare BM_DemoHostEncode/<clip> with
+// BM_Floor_PlainLibavTranscode/<clip>.
 //
 // BM_CancelLatency/<preset> is the time on the clock from a cancel request in
 // the middle of an encode until the encode has returned, its partial output
@@ -33,6 +38,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
@@ -44,6 +52,7 @@ extern "C" {
 #include <qelcore/utility/ImmutableString.h>
 
 #include "FloorRatioReporter.h"
+#include "PictureSource.h"
 #include "batch/BuiltInPresets.h"
 #include "batch/EncodingJob.h"
 #include "batch/JobParallelism.h"
@@ -55,21 +64,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The preset's settings at the benchmark's frame and thread count.
+// The preset's settings at the benchmark's thread count.
 ozrin::media::OutputSettings BenchSettings() {
   ozrin::media::OutputSettings settings = ozrin::DefaultPreset().output;
-  settings.video->width = 960;
-  settings.video->height = 540;
   settings.threads = 1;
   return settings;
 }
+
+// The clips of the host's encode and its floor, by the benchmark's argument.
+constexpr const char* kClipNames[] = {"720p", "1080i"};
 
 struct Fixture {
   static constexpr double kFullFrameSeconds = 2;
   static constexpr int kFullFrameRate = 25;
 
   fs::path folder;
-  fs::path clip;
+  fs::path clips[2];       // by kClipNames
   fs::path fullFrameClip;  // at the presets' own frame, for the cancel
 
   static Fixture& Get() {
@@ -82,8 +92,11 @@ struct Fixture {
     std::string pattern = (fs::temp_directory_path() / "ozr-media-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make the benchmark's folder");
     folder = pattern;
-    clip = folder / "clip.mov";
-    ozrin::media::WriteTestPatternClip(clip, {.seconds = 2, .width = 480, .height = 270});
+    clips[0] = folder / "720p.mov";
+    ozrin::media::WriteTestPatternClip(clips[0], {.seconds = 2, .width = 1280, .height = 720});
+    clips[1] = folder / "1080i.mov";
+    ozr::testing::WritePictureSource(clips[1],
+                                     {.width = 1920, .height = 1080, .frames = 50, .interlaced = true});
     fullFrameClip = folder / "full-frame.mov";
     ozrin::media::WriteTestPatternClip(
         fullFrameClip,
@@ -116,14 +129,15 @@ class PlainTranscode {
     videoIn_ = av_find_best_stream(in_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     audioIn_ = av_find_best_stream(in_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     videoDec_ = OpenDecoder(in_->streams[videoIn_]);
-    audioDec_ = OpenDecoder(in_->streams[audioIn_]);
+    if (audioIn_ >= 0) audioDec_ = OpenDecoder(in_->streams[audioIn_]);
 
     Check(avformat_alloc_output_context2(&out_, nullptr, nullptr, output.c_str()), "output");
     const ozrin::media::VideoSettings& video = *settings.video;
     const AVCodec* videoCodec = avcodec_find_encoder_by_name(video.encoder.c_str());
     videoEnc_ = avcodec_alloc_context3(videoCodec);
-    videoEnc_->width = video.width;
-    videoEnc_->height = video.height;
+    // The picture keeps its size inside the preset's bound.
+    videoEnc_->width = std::min(video.width, videoDec_->width);
+    videoEnc_->height = std::min(video.height, videoDec_->height);
     videoEnc_->sample_aspect_ratio = {1, 1};
     videoEnc_->pix_fmt = AV_PIX_FMT_YUV420P;
     const AVRational rate = av_guess_frame_rate(in_, in_->streams[videoIn_], nullptr);
@@ -139,28 +153,33 @@ class PlainTranscode {
     videoOut_->time_base = videoEnc_->time_base;
     avcodec_parameters_from_context(videoOut_->codecpar, videoEnc_);
 
-    const ozrin::media::AudioSettings& audio = *settings.audio;
-    const AVCodec* audioCodec = avcodec_find_encoder_by_name(audio.encoder.c_str());
-    audioEnc_ = avcodec_alloc_context3(audioCodec);
-    audioEnc_->sample_fmt = audioCodec->sample_fmts[0];
-    audioEnc_->sample_rate = audio.sampleRate;
-    av_channel_layout_default(&audioEnc_->ch_layout, audio.channels);
-    audioEnc_->time_base = {1, audio.sampleRate};
-    audioEnc_->bit_rate = audio.bitRate;
-    audioEnc_->thread_count = settings.threads;
-    audioEnc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    Check(avcodec_open2(audioEnc_, audioCodec, nullptr), "audio encoder");
-    audioOut_ = avformat_new_stream(out_, nullptr);
-    audioOut_->time_base = audioEnc_->time_base;
-    avcodec_parameters_from_context(audioOut_->codecpar, audioEnc_);
-
-    scaler_ = sws_getContext(videoDec_->width, videoDec_->height, videoDec_->pix_fmt, videoEnc_->width,
-                             videoEnc_->height, videoEnc_->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    Check(swr_alloc_set_opts2(&resampler_, &audioEnc_->ch_layout, audioEnc_->sample_fmt, audioEnc_->sample_rate,
-                              &audioDec_->ch_layout, audioDec_->sample_fmt, audioDec_->sample_rate, 0, nullptr),
-          "resampler");
-    Check(swr_init(resampler_), "resampler");
-    fifo_ = av_audio_fifo_alloc(audioEnc_->sample_fmt, audioEnc_->ch_layout.nb_channels, audioEnc_->frame_size);
+    if (audioDec_) {
+      const ozrin::media::AudioSettings& audio = *settings.audio;
+      const AVCodec* audioCodec = avcodec_find_encoder_by_name(audio.encoder.c_str());
+      audioEnc_ = avcodec_alloc_context3(audioCodec);
+      audioEnc_->sample_fmt = audioCodec->sample_fmts[0];
+      audioEnc_->sample_rate = audio.sampleRate;
+      av_channel_layout_default(&audioEnc_->ch_layout, audio.channels);
+      audioEnc_->time_base = {1, audio.sampleRate};
+      audioEnc_->bit_rate = audio.bitRate;
+      audioEnc_->thread_count = settings.threads;
+      audioEnc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      Check(avcodec_open2(audioEnc_, audioCodec, nullptr), "audio encoder");
+      audioOut_ = avformat_new_stream(out_, nullptr);
+      audioOut_->time_base = audioEnc_->time_base;
+      avcodec_parameters_from_context(audioOut_->codecpar, audioEnc_);
+    }
+    if (videoDec_->width != videoEnc_->width || videoDec_->height != videoEnc_->height ||
+        videoDec_->pix_fmt != videoEnc_->pix_fmt)
+      scaler_ = sws_getContext(videoDec_->width, videoDec_->height, videoDec_->pix_fmt, videoEnc_->width,
+                               videoEnc_->height, videoEnc_->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (audioDec_) {
+      Check(swr_alloc_set_opts2(&resampler_, &audioEnc_->ch_layout, audioEnc_->sample_fmt, audioEnc_->sample_rate,
+                                &audioDec_->ch_layout, audioDec_->sample_fmt, audioDec_->sample_rate, 0, nullptr),
+            "resampler");
+      Check(swr_init(resampler_), "resampler");
+      fifo_ = av_audio_fifo_alloc(audioEnc_->sample_fmt, audioEnc_->ch_layout.nb_channels, audioEnc_->frame_size);
+    }
     scaled_ = av_frame_alloc();
     scaled_->format = videoEnc_->pix_fmt;
     scaled_->width = videoEnc_->width;
@@ -172,9 +191,11 @@ class PlainTranscode {
   }
 
   ~PlainTranscode() {
+    avfilter_graph_free(&deinterlacer_);
+    av_frame_free(&deinterlaced_);
     av_frame_free(&scaled_);
     av_frame_free(&sound_);
-    av_audio_fifo_free(fifo_);
+    if (fifo_) av_audio_fifo_free(fifo_);
     swr_free(&resampler_);
     sws_freeContext(scaler_);
     avcodec_free_context(&videoDec_);
@@ -195,10 +216,16 @@ class PlainTranscode {
       av_packet_unref(packet);
     }
     Decode(videoDec_, nullptr, frame, true);
-    Decode(audioDec_, nullptr, frame, false);
+    if (deinterlacer_) {
+      Check(av_buffersrc_add_frame(deinterlacerIn_, nullptr), "deinterlace");
+      EncodeDeinterlaced();
+    }
     Encode(videoEnc_, videoOut_, nullptr);
-    EncodeSound(true);
-    Encode(audioEnc_, audioOut_, nullptr);
+    if (audioDec_) {
+      Decode(audioDec_, nullptr, frame, false);
+      EncodeSound(true);
+      Encode(audioEnc_, audioOut_, nullptr);
+    }
     Check(av_write_trailer(out_), "trailer");
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -219,11 +246,15 @@ class PlainTranscode {
     Check(avcodec_send_packet(decoder, packet), "decode");
     while (avcodec_receive_frame(decoder, frame) >= 0) {
       if (video) {
-        Check(av_frame_make_writable(scaled_), "frame");
-        sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, scaled_->data, scaled_->linesize);
-        scaled_->pts =
+        frame->pts =
             av_rescale_q(frame->best_effort_timestamp, in_->streams[videoIn_]->time_base, videoEnc_->time_base);
-        Encode(videoEnc_, videoOut_, scaled_);
+        if (frame->interlaced_frame && !deinterlacer_) MakeDeinterlacer(*frame);
+        if (deinterlacer_) {
+          Check(av_buffersrc_add_frame(deinterlacerIn_, frame), "deinterlace");
+          EncodeDeinterlaced();
+        } else {
+          EncodePicture(frame);
+        }
       } else {
         uint8_t** converted = nullptr;
         const int room = swr_get_out_samples(resampler_, frame->nb_samples);
@@ -238,6 +269,50 @@ class PlainTranscode {
       }
       av_frame_unref(frame);
     }
+  }
+
+  // The deinterlacer the host uses, alone in a graph.
+  void MakeDeinterlacer(const AVFrame& frame) {
+    deinterlacer_ = avfilter_graph_alloc();
+    deinterlacer_->nb_threads = 1;
+    const std::string source = "video_size=" + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                               ":pix_fmt=" + std::to_string(frame.format) + ":time_base=" +
+                               std::to_string(videoEnc_->time_base.num) + "/" +
+                               std::to_string(videoEnc_->time_base.den) + ":pixel_aspect=1/1";
+    AVFilterContext* bwdif = nullptr;
+    Check(avfilter_graph_create_filter(&deinterlacerIn_, avfilter_get_by_name("buffer"), "in", source.c_str(),
+                                       nullptr, deinterlacer_),
+          "deinterlace");
+    Check(avfilter_graph_create_filter(&bwdif, avfilter_get_by_name("bwdif"), "bwdif",
+                                       "mode=send_frame:parity=auto:deint=interlaced", nullptr, deinterlacer_),
+          "deinterlace");
+    Check(avfilter_graph_create_filter(&deinterlacerOut_, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                       nullptr, deinterlacer_),
+          "deinterlace");
+    Check(avfilter_link(deinterlacerIn_, 0, bwdif, 0), "deinterlace");
+    Check(avfilter_link(bwdif, 0, deinterlacerOut_, 0), "deinterlace");
+    Check(avfilter_graph_config(deinterlacer_, nullptr), "deinterlace");
+    deinterlaced_ = av_frame_alloc();
+  }
+
+  void EncodeDeinterlaced() {
+    while (av_buffersink_get_frame(deinterlacerOut_, deinterlaced_) >= 0) {
+      deinterlaced_->pts = av_rescale_q(deinterlaced_->pts, av_buffersink_get_time_base(deinterlacerOut_),
+                                        videoEnc_->time_base);
+      EncodePicture(deinterlaced_);
+      av_frame_unref(deinterlaced_);
+    }
+  }
+
+  void EncodePicture(AVFrame* picture) {
+    if (!scaler_) {
+      Encode(videoEnc_, videoOut_, picture);
+      return;
+    }
+    Check(av_frame_make_writable(scaled_), "frame");
+    sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, scaled_->data, scaled_->linesize);
+    scaled_->pts = picture->pts;
+    Encode(videoEnc_, videoOut_, scaled_);
   }
 
   void EncodeSound(bool all) {
@@ -276,7 +351,11 @@ class PlainTranscode {
   AVCodecContext* audioEnc_ = nullptr;
   AVStream* videoOut_ = nullptr;
   AVStream* audioOut_ = nullptr;
-  SwsContext* scaler_ = nullptr;
+  SwsContext* scaler_ = nullptr;  // none when the picture keeps its size and format
+  AVFilterGraph* deinterlacer_ = nullptr;  // made at the first interlaced picture
+  AVFilterContext* deinterlacerIn_ = nullptr;
+  AVFilterContext* deinterlacerOut_ = nullptr;
+  AVFrame* deinterlaced_ = nullptr;
   SwrContext* resampler_ = nullptr;
   AVAudioFifo* fifo_ = nullptr;
   AVFrame* scaled_ = nullptr;
@@ -291,13 +370,14 @@ void BM_Floor_PlainLibavTranscode(benchmark::State& state) {
   for (auto _ : state) {
     const double started = ProcessSeconds();
     {
-      PlainTranscode transcode(fixture.clip, output, settings);
+      PlainTranscode transcode(fixture.clips[state.range(0)], output, settings);
       transcode.Run();
     }
     state.SetIterationTime(ProcessSeconds() - started);
   }
+  state.SetLabel(kClipNames[state.range(0)]);
 }
-BENCHMARK(BM_Floor_PlainLibavTranscode)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Floor_PlainLibavTranscode)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DemoHostEncode(benchmark::State& state) {
   const Fixture& fixture = Fixture::Get();
@@ -307,7 +387,7 @@ void BM_DemoHostEncode(benchmark::State& state) {
   for (auto _ : state) {
     const double started = ProcessSeconds();
     TRN::InterfaceRef<ozrin::EncodingJob> job(
-        new ozrin::EncodingJob(station, u"Encoding clip.mov (1 of 1)", settings, fixture.clip, output));
+        new ozrin::EncodingJob(station, u"Encoding clip.mov (1 of 1)", settings, fixture.clips[state.range(0)], output));
     job->Start();
     job->WaitUntilEnded();
     state.SetIterationTime(ProcessSeconds() - started);
@@ -319,8 +399,9 @@ void BM_DemoHostEncode(benchmark::State& state) {
     // iteration needs the name free again (outside the timed part).
     fs::remove(output);
   }
+  state.SetLabel(kClipNames[state.range(0)]);
 }
-BENCHMARK(BM_DemoHostEncode)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DemoHostEncode)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The video presets, by the benchmark's argument.
 constexpr const char* kVideoPresets[] = {"H.264 1080p", "HEVC-Master", "ProRes 422 HQ"};
@@ -415,7 +496,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data())) return 1;
   Fixture::Get();
   ozr::bench::FloorRatioReporter reporter(std::vector<ozr::bench::FloorRatioReporter::Pair>{
-      {"BM_DemoHostEncode/manual_time", "BM_Floor_PlainLibavTranscode/manual_time"},
+      {"BM_DemoHostEncode/0/manual_time", "BM_Floor_PlainLibavTranscode/0/manual_time"},
+      {"BM_DemoHostEncode/1/manual_time", "BM_Floor_PlainLibavTranscode/1/manual_time"},
       {"BM_CancelLatency/0/iterations:5/manual_time", "BM_Floor_OneFrameOnOneThread/0/iterations:2/manual_time"},
       {"BM_CancelLatency/1/iterations:5/manual_time", "BM_Floor_OneFrameOnOneThread/1/iterations:2/manual_time"},
       {"BM_CancelLatency/2/iterations:5/manual_time", "BM_Floor_OneFrameOnOneThread/2/iterations:2/manual_time"}});
