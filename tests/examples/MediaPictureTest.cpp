@@ -83,7 +83,7 @@ class MediaPictureTest : public ozr::testing::TempHomeTest {
 
   ozrin::EncodeResult Encode(const ozrin::media::OutputSettings& settings, const fs::path& source,
                              const fs::path& output) {
-    return ozrin::MediaEncode(settings, source, output, cancel_, [](double, double) {});
+    return ozrin::MediaEncode(settings, source, output, cancel_, [](double, double, std::uint64_t) {});
   }
 
   std::atomic<bool> cancel_{false};
