@@ -37,6 +37,15 @@ std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       const AVStream* stream = format->streams[i];
       const AVCodecParameters* codec = stream->codecpar;
+      const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0);
+      const AVDictionaryEntry* title = av_dict_get(stream->metadata, "title", nullptr, 0);
+      const AVDictionaryEntry* handler = av_dict_get(stream->metadata, "handler_name", nullptr, 0);
+      const char* type = av_get_media_type_string(codec->codec_type);
+      probe->streams.push_back({type ? type : "unknown", avcodec_get_name(codec->codec_id),
+                                codec->codec_type == AVMEDIA_TYPE_AUDIO ? codec->ch_layout.nb_channels : 0,
+                                language ? language->value : "", title ? title->value : "",
+                                handler ? handler->value : "",
+                                (stream->disposition & AV_DISPOSITION_DEFAULT) != 0});
       if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !probe->video) {
         videoIndex = static_cast<int>(i);
         probe->video = MediaProbe::Video{avcodec_get_name(codec->codec_id), codec->width, codec->height,
@@ -54,12 +63,43 @@ std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path) {
             MediaProbe::Audio{avcodec_get_name(codec->codec_id), codec->ch_layout.nb_channels, codec->sample_rate};
       }
     }
+    std::vector<AVCodecContext*> subtitleDecoders(format->nb_streams, nullptr);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+      const AVStream* stream = format->streams[i];
+      if (stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
+      const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+      if (!codec) continue;
+      AVCodecContext* decoder = avcodec_alloc_context3(codec);
+      avcodec_parameters_to_context(decoder, stream->codecpar);
+      decoder->pkt_timebase = stream->time_base;
+      if (avcodec_open2(decoder, codec, nullptr) < 0)
+        avcodec_free_context(&decoder);
+      subtitleDecoders[i] = decoder;
+    }
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(format, packet) >= 0) {
       if (packet->stream_index == videoIndex) ++probe->video->frames;
+      if (AVCodecContext* decoder = subtitleDecoders[packet->stream_index]) {
+        AVSubtitle subtitle{};
+        int got = 0;
+        if (avcodec_decode_subtitle2(decoder, &subtitle, &got, packet) >= 0 && got) {
+          for (unsigned r = 0; r < subtitle.num_rects; ++r) {
+            if (!subtitle.rects[r]->ass) continue;
+            // "ReadOrder,Layer,Style,Name,MarginL,MarginR,MarginV,Effect,Text"
+            std::string text = subtitle.rects[r]->ass;
+            for (int field = 0; field < 8 && text.find(',') != std::string::npos; ++field)
+              text.erase(0, text.find(',') + 1);
+            const int start = static_cast<int>(av_rescale_q(subtitle.pts, AV_TIME_BASE_Q, {1, 1000})) +
+                              static_cast<int>(subtitle.start_display_time);
+            probe->streams[packet->stream_index].cues.emplace_back(start, text);
+          }
+          avsubtitle_free(&subtitle);
+        }
+      }
       av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    for (AVCodecContext*& decoder : subtitleDecoders) avcodec_free_context(&decoder);
   }
   avformat_close_input(&format);
   return probe;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ozr::testing {
@@ -31,8 +32,22 @@ struct MediaProbe {
     int channels = 0;
     int sampleRate = 0;
   };
-  std::optional<Video> video;
-  std::optional<Audio> audio;
+  std::optional<Video> video;  // the first video stream
+  std::optional<Audio> audio;  // the first audio stream
+  // Every stream, in the file's order.
+  struct Stream {
+    std::string type;   // "video", "audio", "subtitle", "data"
+    std::string codec;  // "h264", "aac", "mov_text"
+    int channels = 0;   // for sound
+    std::string language;  // the "language" and "title" of its metadata
+    std::string title;
+    std::string handlerName;  // of an ISO file's track: the name readers show
+    bool isDefault = false;  // its default disposition
+    // For a text subtitle stream: each cue's start in milliseconds and its
+    // text, as the libraries' decoder reads it.
+    std::vector<std::pair<int, std::string>> cues;
+  };
+  std::vector<Stream> streams;
 };
 
 // Opens `path` with libavformat and reads every packet; nothing when it

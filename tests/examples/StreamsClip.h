@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ozr::testing {
+
+// A short source with the streams a test asks for, made with the media
+// libraries in the test process: a small grey picture (MPEG-4 part 2, 64 x 64
+// at 10 frames a second), any number of sound tracks (a tone, in the encoder
+// named) and any number of subtitle tracks, each with its language and title.
+struct StreamsClip {
+  struct Sound {
+    int channels = 2;
+    std::string language;  // empty: none recorded
+    std::string title;
+  };
+  struct Subtitle {
+    // The libraries' codec name: a text one ("subrip", "ass", "webvtt",
+    // "mov_text") is encoded from two cues ("First cue" at 0.2 s, "Second
+    // cue" at 0.6 s, 0.3 s each); a bitmap one gets packets at those times
+    // that show nothing ("hdmv_pgs_subtitle": an empty display set) or are
+    // filler ("dvd_subtitle").
+    std::string codec;
+    std::string language;
+    std::string title;
+  };
+
+  double seconds = 1;
+  bool video = true;
+  std::vector<Sound> sounds;
+  std::string soundEncoder = "pcm_s16le";  // "aac" for an MP4
+  std::vector<Subtitle> subtitles;
+  // For MP4 and MOV: the index written at the front of the file, as for
+  // streaming, so that a file cut short still opens.
+  bool indexAtStart = false;
+};
+
+// Writes `clip` to `path` in the container its extension names (".mkv",
+// ".mp4", ".mov"). Throws std::runtime_error naming the step that failed.
+void WriteStreamsClip(const std::filesystem::path& path, const StreamsClip& clip);
+
+}  // namespace ozr::testing
