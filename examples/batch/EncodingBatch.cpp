@@ -60,13 +60,21 @@ std::pair<std::string, unsigned> OutcomeRecord(const JobReport& job) {
   return {};
 }
 
+// The lines of a job's notices, each naming the source: one for each stream
+// of the source left out, then one for the damage of the source.
+std::string NoticeLines(const JobReport& job) {
+  std::string lines;
+  for (const media::LeftOutStream& stream : job.streamsLeftOut)
+    lines += "\r\nLeft out the " + stream.stream + " of \"" + job.source + "\": " + stream.reason;
+  if (!job.damage.empty()) lines += "\r\nWarning for \"" + job.source + "\": " + job.damage;
+  return lines;
+}
+
 // The record of a job's result in the logs, and the logs it goes to: one line
-// of the outcome, then a line for each stream of the source left out.
+// of the outcome, then its notices.
 std::pair<std::string, unsigned> LogRecord(const JobReport& job) {
   auto [record, destinations] = OutcomeRecord(job);
-  for (const std::string& stream : job.streamsLeftOut)
-    record += "\r\nLeft out the " + stream + " of \"" + job.source + "\": the media libraries cannot decode it";
-  return {record, destinations};
+  return {record + NoticeLines(job), destinations};
 }
 
 // The sizes of the sources, 0 for one that cannot be asked.
@@ -173,8 +181,13 @@ void EncodingBatch::RunJobs() {
 }
 
 void EncodingBatch::RecordJob(JobReport job) {
-  const auto [record, destinations] = LogRecord(job);
+  auto [record, destinations] = LogRecord(job);
   LogFile::GetInstance()->WriteToLog(Utf16(record), true, destinations, 0);
+  // The error log gets the notices of a job that its record does not reach.
+  if (const std::string notices = NoticeLines(job); !notices.empty() && !(destinations & LogFile::kLogToErrorLog)) {
+    LogFile::GetInstance()->WriteToLog(Utf16(notices.substr(2)), true, LogFile::kLogToErrorLog, 0);
+    destinations |= LogFile::kLogToErrorLog;
+  }
   std::lock_guard lock(recordMutex_);
   logsWritten_ |= destinations;
   if (request_.onJobEnd) request_.onJobEnd(job);
@@ -240,6 +253,7 @@ JobReport EncodingBatch::RunJob(unsigned index) {
     const EncodeResult& result = encode->Result();
     job.bytes = result.bytesWritten;
     job.streamsLeftOut = result.streamsLeftOut;
+    job.damage = result.damage;
     error = result.error;
     outcome = result.status == EncodeResult::Status::kDone     ? JobReport::Outcome::kEncoded
               : result.status == EncodeResult::Status::kFailed ? JobReport::Outcome::kFailed

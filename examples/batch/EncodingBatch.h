@@ -22,6 +22,7 @@
 #include "BatchProgress.h"
 #include "BuiltInPresets.h"
 #include "EncodingJob.h"
+#include "media/LeftOutStream.h"
 
 namespace OZR::foundation {
 class OZRBatchProgressDialog;
@@ -40,7 +41,8 @@ struct JobReport {
   std::string presetName;
   Outcome outcome = Outcome::kFailed;
   std::string error;                        // for kFailed
-  std::vector<std::string> streamsLeftOut;  // as EncodeResult says
+  std::vector<media::LeftOutStream> streamsLeftOut;  // as EncodeResult says
+  std::string damage;                                // for kEncoded, as EncodeResult says
   std::uint64_t bytes = 0;
   double seconds = 0;
 };
@@ -98,7 +100,8 @@ bool CancelRunningBatch();
 // job at once, before its source is read; CheckInstallCodec;
 // the encode as an EncodingJob (which fails naming the codec when the linked
 // media libraries lack one of the preset's encoders); the result written to the encoding log, a
-// failure or cancel to the error log; the name released with
+// failure or cancel to the error log, and the notices of an encoded job (the
+// streams left out, the damage of its source) to the error log as well; the name released with
 // UniqueName::DeleteName. A failed job does not stop the batch; a cancel
 // does. The batch broadcasts OperationCompleteMessage on its station once
 // every job has ended, unless it was cancelled.

@@ -116,7 +116,7 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
   PartialOutput partial;  // no path until this encode has made its own
   std::optional<media::MediaWriter> writer;
   std::uint64_t bytes = 0;
-  std::vector<std::string> leftOut;
+  std::vector<media::LeftOutStream> leftOut;
   // Every way out that does not finish the output closes and removes the
   // partial file, and only then lets its lock go.
   const auto discard = [&](EncodeResult::Status status, std::string error) {
@@ -124,38 +124,59 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
     writer.reset();
     if (!partial.path.empty()) qelcore::os::RemoveNativeName(partial.path.c_str());
     partial.hold.Reset();
-    return EncodeResult{status, bytes, std::move(error), std::move(leftOut)};
+    return EncodeResult{status, bytes, std::move(error), std::move(leftOut), {}};
   };
   try {
     media::MediaReader reader(source, settings.threads, cancelRequested);
     leftOut = reader.LeftOut();
+    std::vector<media::SubtitleSource> subtitles;
+    const bool holdsSubtitles = media::MediaWriter::HoldsTextSubtitles(settings, output);
+    const std::string noSubtitles = holdsSubtitles ? "the " + settings.containerName + " container holds text subtitles only"
+                                                   : "the " + settings.containerName + " output holds no subtitles";
+    for (const auto& stream : reader.SubtitleStreams())
+      if (!holdsSubtitles || !stream.text) leftOut.push_back({stream.description, noSubtitles});
+    if (holdsSubtitles) {
+      for (const media::SubtitleTrack& track : reader.SubtitleTracks()) subtitles.push_back({track.label, track.header});
+    } else {
+      reader.LeaveOutSubtitles();
+    }
     const double total = reader.DurationSeconds();
     progress(0.0, total, 0);
     RemoveAbandonedPartials(output);
     partial = MakePartialOutput(output);
-    writer.emplace(partial.path, output, settings, settings.video ? reader.Video() : std::nullopt, reader.HasAudio());
+    writer.emplace(partial.path, output, settings, settings.video ? reader.Video() : std::nullopt, reader.AudioTracks(),
+                   subtitles);
 
     const double step = std::max(kProgressStepSeconds, total / 200);
     double encoded = 0.0;
     double reported = 0.0;
     std::uint64_t frames = 0;
-    const bool complete = reader.ReadAll([&](media::MediaReader::Kind kind, const AVFrame& frame, double seconds) {
-      if (cancelRequested) return false;
-      if (kind == media::MediaReader::Kind::kVideo) {
-        if (writer->HasVideo()) {
-          writer->WriteVideo(frame, seconds);
-          ++frames;
-        }
-      } else if (writer->HasAudio()) {
-        writer->WriteAudio(frame);
-      }
+    const auto advance = [&](double seconds) {
       encoded = std::max(encoded, seconds);
       if (encoded - reported >= step) {
         progress(encoded, total, frames);
         reported = encoded;
       }
-      return true;
-    });
+    };
+    const bool complete = reader.ReadAll(
+        [&](media::MediaReader::Kind kind, std::size_t track, const AVFrame& frame, double seconds) {
+          if (cancelRequested) return false;
+          if (kind == media::MediaReader::Kind::kVideo) {
+            if (writer->HasVideo()) {
+              writer->WriteVideo(frame, seconds);
+              ++frames;
+            }
+          } else if (writer->HasAudio()) {
+            writer->WriteAudio(frame, track);
+          }
+          advance(seconds);
+          return true;
+        },
+        [&](std::size_t track, const AVSubtitle& cue, double seconds) {
+          if (cancelRequested) return false;
+          writer->WriteSubtitle(cue, seconds, track);
+          return true;
+        });
     if (!complete || cancelRequested) return discard(EncodeResult::Status::kCancelled, {});
     writer->Finish();
     writer.reset();
@@ -164,7 +185,7 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
     MoveIntoPlace(partial.path, output);
     partial.hold.Reset();
     progress(std::max(total, encoded), total, frames);
-    return {EncodeResult::Status::kDone, bytes, {}, std::move(leftOut)};
+    return {EncodeResult::Status::kDone, bytes, {}, std::move(leftOut), reader.Damage()};
   } catch (const media::MediaCancelled&) {
     return discard(EncodeResult::Status::kCancelled, {});
   } catch (const media::MediaError& error) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "media/LeftOutStream.h"
 #include "media/OutputSettings.h"
 
 namespace ozrin {
@@ -17,9 +18,16 @@ struct EncodeResult {
   Status status = Status::kFailed;
   std::uint64_t bytesWritten = 0;  // of the finished output, or so far when stopped
   std::string error;               // for kFailed: what went wrong, for the user
-  // The source's streams left out as undecodable ("video stream (avs2)"),
-  // once the source was opened.
-  std::vector<std::string> streamsLeftOut;
+  // The source's streams left out, once the source was opened, each with
+  // the reason: a stream the libraries cannot decode, a bitmap subtitle
+  // stream (the MP4 and MOV outputs carry text subtitles only), any subtitle
+  // stream of an output that holds none (sound only).
+  std::vector<media::LeftOutStream> streamsLeftOut;
+  // For kDone: empty when the source read whole, else what MediaReader's
+  // Damage says ("the source is damaged: 5.3 s of 10.0 s read, 12 packets
+  // could not be decoded"). The output of a damaged source is kept, with
+  // what could be read.
+  std::string damage;
 };
 
 // Called as the encode advances with the time of the source encoded so far
@@ -29,7 +37,15 @@ struct EncodeResult {
 using EncodeProgress = std::function<void(double encodedSeconds, double totalSeconds, std::uint64_t framesEncoded)>;
 
 // Encodes `source` (any media file the media libraries read: video with or
-// without sound, or sound only) into `output` as `settings` say. The file is
+// without sound, or sound only) into `output` as `settings` say: its best
+// video stream, every audio stream in the source's order (each encoded with
+// the settings' audio, with its language and title, the first the default
+// one) and, into an output with video whose container takes them (MP4, MOV),
+// every text subtitle stream as mov_text with its language and title; what
+// is left out is named in the result. A damaged source (cut short, packets
+// that cannot be decoded, a read error after frames were decoded) is encoded
+// as far as it reads, and the result says so; one of which nothing at all can
+// be decoded fails. The file is
 // written first to a partial file of this encode's own beside `output`
 // (IsPartialOutputName), made exclusively, so encodes of the same output at
 // once, in this process or another, never write into one file. The encode

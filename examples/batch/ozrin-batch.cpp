@@ -61,8 +61,9 @@ void ListPresets() {
   }
 }
 
-// One line per job: results on standard output, failures and cancels on
-// standard error. Names, and the reasons that hold them, are escaped.
+// One line per job: results on standard output (with the job's notices:
+// streams left out, a damaged source), failures and cancels on standard
+// error. Names, and the reasons that hold them, are escaped.
 void PrintJobLine(const JobReport& job) {
   std::ostringstream line;
   line << "[" << job.number << "/" << job.count << "] " << ozrin::EscapedName(job.source);
@@ -70,6 +71,10 @@ void PrintJobLine(const JobReport& job) {
     case JobReport::Outcome::kEncoded:
       line << " -> " << ozrin::EscapedName(job.output) << ": encoded, " << ozrin::SizeText(job.bytes) << " in "
            << ozrin::DurationText(job.seconds);
+      // Its notices: the streams left out, then the damage of the source.
+      for (const auto& stream : job.streamsLeftOut)
+        line << "; left out the " << ozrin::EscapedName(stream.stream) << ": " << stream.reason;
+      if (!job.damage.empty()) line << "; " << job.damage;
       std::cout << line.str() << std::endl;
       return;
     case JobReport::Outcome::kFailed:

@@ -1,5 +1,8 @@
 #include "MediaReader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +28,27 @@ namespace {
                    std::to_string(size.height) + ") is too large");
 }
 
+// "video stream (avs2)", "subtitle stream (dvd_subtitle, fre, \"Signs\")".
+std::string StreamDescription(const AVStream& stream) {
+  const char* type = av_get_media_type_string(stream.codecpar->codec_type);
+  std::string text = std::string(type ? type : "unknown") + " stream (" + avcodec_get_name(stream.codecpar->codec_id);
+  const TrackLabel label = LabelOf(stream);
+  if (!label.language.empty()) text += ", " + label.language;
+  if (!label.title.empty()) text += ", \"" + label.title + "\"";
+  return text + ")";
+}
+
+bool IsTextSubtitle(const AVStream& stream) {
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream.codecpar->codec_id);
+  return descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB);
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
 }  // namespace
 
 MediaReader::MediaReader(const std::filesystem::path& source, int threads, const std::atomic<bool>& stopRequested)
@@ -45,7 +69,8 @@ MediaReader::MediaReader(const std::filesystem::path& source, int threads, const
   format_.reset(format);
   if (const int error = avformat_find_stream_info(format, nullptr); error < 0) ThrowReadError(error);
 
-  for (AVStream* stream : std::span(format->streams, format->nb_streams)) stream->discard = AVDISCARD_ALL;
+  const std::span streams(format->streams, format->nb_streams);
+  for (AVStream* stream : streams) stream->discard = AVDISCARD_ALL;
   const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (video >= 0 && !(format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
     const AVCodecParameters& picture = *format->streams[video]->codecpar;
@@ -54,25 +79,36 @@ MediaReader::MediaReader(const std::filesystem::path& source, int threads, const
                             nullptr) < 0)
       ThrowFrameTooLarge({picture.width, picture.height});
     video_.stream = format->streams[video];
-    OpenDecoder(video_, threads);
+    if (!OpenDecoder(video_, threads)) video_ = {};
   }
-  const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
-  if (audio >= 0) {
-    audio_.stream = format->streams[audio];
-    OpenDecoder(audio_, threads);
+  for (AVStream* stream : streams) {
+    const AVMediaType type = stream->codecpar->codec_type;
+    const bool text = type == AVMEDIA_TYPE_SUBTITLE && IsTextSubtitle(*stream);
+    if (type == AVMEDIA_TYPE_SUBTITLE && !text) {
+      subtitleStreams_.push_back({StreamDescription(*stream), false});
+      continue;
+    }
+    if (type != AVMEDIA_TYPE_AUDIO && !text) continue;
+    std::vector<Stream>& kind = text ? subtitles_ : audio_;
+    Stream opened{stream, nullptr, Kind::kAudio, kind.size()};
+    if (!OpenDecoder(opened, threads)) continue;
+    kind.push_back(std::move(opened));
+    if (text) subtitleStreams_.push_back({StreamDescription(*stream), true});
   }
-  if (!video_.decoder && !audio_.decoder) throw MediaError("the source holds no video or audio that can be decoded");
+  if (!video_.decoder && audio_.empty()) throw MediaError("the source holds no video or audio that can be decoded");
+  byIndex_.assign(format->nb_streams, nullptr);
+  if (video_.decoder) byIndex_[video_.stream->index] = &video_;
+  for (std::vector<Stream>* kind : {&audio_, &subtitles_})
+    for (Stream& stream : *kind) byIndex_[stream.stream->index] = &stream;
 }
 
 int MediaReader::Interrupted(void* reader) { return static_cast<MediaReader*>(reader)->stopRequested_.load(); }
 
-void MediaReader::OpenDecoder(Stream& stream, int threads) {
+bool MediaReader::OpenDecoder(Stream& stream, int threads) {
   const AVCodec* codec = avcodec_find_decoder(stream.stream->codecpar->codec_id);
   if (!codec) {
-    leftOut_.push_back(std::string(av_get_media_type_string(stream.stream->codecpar->codec_type)) + " stream (" +
-                       avcodec_get_name(stream.stream->codecpar->codec_id) + ")");
-    stream.stream = nullptr;
-    return;
+    leftOut_.push_back({StreamDescription(*stream.stream), "the media libraries cannot decode it"});
+    return false;
   }
   CodecContextPtr decoder(avcodec_alloc_context3(codec));
   if (!decoder) throw MediaError("cannot read the source: out of memory");
@@ -85,6 +121,7 @@ void MediaReader::OpenDecoder(Stream& stream, int threads) {
                      codec->name + "): " + ErrorText(error));
   stream.stream->discard = AVDISCARD_DEFAULT;
   stream.decoder = std::move(decoder);
+  return true;
 }
 
 std::optional<VideoShape> MediaReader::Video() const {
@@ -107,59 +144,147 @@ std::optional<VideoShape> MediaReader::Video() const {
   return shape;
 }
 
+std::vector<TrackLabel> MediaReader::AudioTracks() const {
+  std::vector<TrackLabel> labels;
+  for (const Stream& stream : audio_) labels.push_back(LabelOf(*stream.stream));
+  return labels;
+}
+
+std::vector<SubtitleTrack> MediaReader::SubtitleTracks() const {
+  std::vector<SubtitleTrack> tracks;
+  for (const Stream& stream : subtitles_) {
+    const AVCodecContext& decoder = *stream.decoder;
+    tracks.push_back({LabelOf(*stream.stream),
+                      decoder.subtitle_header ? std::string(reinterpret_cast<const char*>(decoder.subtitle_header),
+                                                            static_cast<std::size_t>(decoder.subtitle_header_size))
+                                              : std::string()});
+  }
+  return tracks;
+}
+
+void MediaReader::LeaveOutSubtitles() {
+  for (Stream& stream : subtitles_) {
+    stream.stream->discard = AVDISCARD_ALL;
+    byIndex_[stream.stream->index] = nullptr;
+  }
+  subtitles_.clear();
+}
+
 double MediaReader::DurationSeconds() const {
   return format_->duration == AV_NOPTS_VALUE || format_->duration < 0
              ? 0.0
              : static_cast<double>(format_->duration) / AV_TIME_BASE;
 }
 
-bool MediaReader::ReadAll(const FrameHandler& handler) {
+double MediaReader::SecondsOf(const AVStream& stream, std::int64_t time) const {
+  const std::int64_t start = format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
+  return static_cast<double>(time) * av_q2d(stream.time_base) - static_cast<double>(start) / AV_TIME_BASE;
+}
+
+void MediaReader::NoteRead(const AVStream& stream, const AVPacket& packet) {
+  const std::int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+  if (time != AV_NOPTS_VALUE) secondsRead_ = std::max(secondsRead_, SecondsOf(stream, time + packet.duration));
+}
+
+bool MediaReader::ReadAll(const FrameHandler& handler, const SubtitleHandler& subtitles) {
   PacketPtr packet(av_packet_alloc());
   if (!packet) throw MediaError("cannot read the source: out of memory");
   for (;;) {
     const int read = av_read_frame(format_.get(), packet.get());
     if (read == AVERROR_EOF) break;
-    if (read < 0) ThrowReadError(read);
-    Stream* stream = packet->stream_index == (video_.stream ? video_.stream->index : -1)   ? &video_
-                     : packet->stream_index == (audio_.stream ? audio_.stream->index : -1) ? &audio_
-                                                                                           : nullptr;
-    if (stream && stream->decoder && !Decode(*stream, packet.get(), handler)) return false;
+    if (read < 0) {
+      // Once frames came, a read error ends the reading as the end would,
+      // and Damage says so.
+      if (read == AVERROR_EXIT || framesDecoded_ == 0) ThrowReadError(read);
+      readError_ = ErrorText(read);
+      break;
+    }
+    const auto index = static_cast<std::size_t>(packet->stream_index);
+    Stream* stream = index < byIndex_.size() ? byIndex_[index] : nullptr;
+    if (stream) {
+      NoteRead(*stream->stream, *packet);
+      const bool goOn = stream->stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE
+                            ? DecodeSubtitle(*stream, packet.get(), subtitles)
+                            : Decode(*stream, packet.get(), handler);
+      if (!goOn) return false;
+    }
     av_packet_unref(packet.get());
     if (stopRequested_) throw MediaCancelled();
   }
-  for (Stream* stream : {&video_, &audio_}) {
-    if (stream->decoder && !Decode(*stream, nullptr, handler)) return false;
-  }
+  if (video_.decoder && !Decode(video_, nullptr, handler)) return false;
+  for (Stream& stream : audio_)
+    if (!Decode(stream, nullptr, handler)) return false;
   if (framesDecoded_ == 0) throw MediaError("cannot read the source: no frame of it could be decoded");
   return true;
 }
 
 bool MediaReader::Decode(Stream& stream, const AVPacket* packet, const FrameHandler& handler) {
-  const Kind kind = &stream == &video_ ? Kind::kVideo : Kind::kAudio;
   // A decoder that holds too much takes the packet once its frames are out;
   // a packet it refuses as damaged is skipped, and the stream goes on.
   for (;;) {
     const int sent = avcodec_send_packet(stream.decoder.get(), packet);
-    if (!Drain(stream, kind, handler)) return false;
-    if (sent != AVERROR(EAGAIN)) return true;
+    if (!Drain(stream, handler)) return false;
+    if (sent == AVERROR(EAGAIN)) continue;
+    if (sent < 0 && sent != AVERROR_EOF && packet) ++undecodable_;
+    return true;
   }
 }
 
-bool MediaReader::Drain(Stream& stream, Kind kind, const FrameHandler& handler) {
+bool MediaReader::Drain(Stream& stream, const FrameHandler& handler) {
+  const Kind kind = &stream == &video_ ? Kind::kVideo : Kind::kAudio;
   for (;;) {
     const int received = avcodec_receive_frame(stream.decoder.get(), frame_.get());
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-    if (received < 0) return true;  // a frame that could not be decoded is skipped
+    if (received < 0) {  // a frame that could not be decoded is skipped
+      ++undecodable_;
+      return true;
+    }
     ++framesDecoded_;
-    const std::int64_t start = format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
     const std::int64_t pts = frame_->best_effort_timestamp;
-    const double seconds = pts == AV_NOPTS_VALUE
-                               ? 0.0
-                               : pts * av_q2d(stream.stream->time_base) - static_cast<double>(start) / AV_TIME_BASE;
-    const bool goOn = handler(kind, *frame_, seconds);
+    const double seconds = pts == AV_NOPTS_VALUE ? 0.0 : SecondsOf(*stream.stream, pts);
+    const bool goOn = handler(kind, stream.track, *frame_, seconds);
     av_frame_unref(frame_.get());
     if (!goOn) return false;
   }
+}
+
+bool MediaReader::DecodeSubtitle(Stream& stream, AVPacket* packet, const SubtitleHandler& handler) {
+  AVSubtitle cue{};
+  int got = 0;
+  if (avcodec_decode_subtitle2(stream.decoder.get(), &cue, &got, packet) < 0) {
+    ++undecodable_;
+    return true;
+  }
+  if (!got) return true;
+  const std::int64_t start = format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
+  const double seconds =
+      cue.pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(cue.pts - start) / AV_TIME_BASE;
+  const bool goOn = !handler || handler(stream.track, cue, seconds);
+  avsubtitle_free(&cue);
+  return goOn;
+}
+
+std::string MediaReader::Damage() const {
+  // What the source says it lasts: its streams' own durations where they
+  // state them, else the container's.
+  double stated = 0;
+  const bool estimated = format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+  for (const Stream* stream : byIndex_) {
+    if (!stream) continue;
+    const AVStream& read = *stream->stream;
+    stated = std::max(stated, read.duration > 0 ? SecondsOf(read, (read.start_time == AV_NOPTS_VALUE ? 0 : read.start_time) +
+                                                                       read.duration)
+                                                : DurationSeconds());
+  }
+  const bool cutShort = !estimated && stated > 0 && secondsRead_ < stated - kShortfallSeconds;
+  if (!cutShort && undecodable_ == 0 && readError_.empty()) return {};
+  std::string text = "the source is damaged: " + Seconds(std::min(secondsRead_, stated > 0 ? stated : secondsRead_));
+  if (stated > 0 && !estimated) text += " of " + Seconds(stated);
+  text += " read";
+  if (!readError_.empty()) text += ", reading stopped: " + readError_;
+  if (undecodable_ > 0)
+    text += ", " + std::to_string(undecodable_) + (undecodable_ == 1 ? " packet" : " packets") + " could not be decoded";
+  return text;
 }
 
 }  // namespace ozrin::media

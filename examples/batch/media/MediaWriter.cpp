@@ -10,9 +10,6 @@
 namespace ozrin::media {
 namespace {
 
-// Sound frames handed to an encoder that takes any size (PCM).
-constexpr int kVariableFrameSamples = 1024;
-
 // The encoder's own threads: most take the codec context's thread count; the
 // HEVC encoder keeps a pool of its own, sized through its parameters.
 EncoderOptions WithThreadLimit(EncoderOptions options, const std::string& encoder, int threads) {
@@ -52,8 +49,9 @@ void ChooseLayout(const AVCodec* codec, int channels, AVChannelLayout* layout) {
 }  // namespace
 
 MediaWriter::MediaWriter(const std::filesystem::path& path, const std::filesystem::path& outputName,
-                         const OutputSettings& settings, const std::optional<VideoShape>& video, bool withAudio)
-    : path_(path.string()), packet_(av_packet_alloc()) {
+                         const OutputSettings& settings, const std::optional<VideoShape>& video,
+                         const std::vector<TrackLabel>& audioTracks, const std::vector<SubtitleSource>& subtitles)
+    : path_(path.string()), packet_(av_packet_alloc()), filtered_(av_frame_alloc()) {
   if (const std::string missing = MissingCodecMessage(settings); !missing.empty()) throw MediaError(missing);
   const AVOutputFormat* container = av_guess_format(nullptr, outputName.filename().c_str(), nullptr);
   if (!container)
@@ -64,9 +62,16 @@ MediaWriter::MediaWriter(const std::filesystem::path& path, const std::filesyste
   if (allocated < 0 || !format)
     throw MediaError("cannot write the " + settings.containerName + " container: " + ErrorText(allocated));
   format_.reset(format);
-  if (!packet_) throw MediaError("cannot write " + path_ + ": out of memory");
+  if (!packet_ || !filtered_) throw MediaError("cannot write " + path_ + ": out of memory");
   if (settings.video && video) AddVideo(*settings.video, *video, settings.threads);
-  if (settings.audio && withAudio) AddAudio(*settings.audio, settings.threads);
+  if (settings.audio) {
+    audio_.reserve(audioTracks.size());
+    for (const TrackLabel& label : audioTracks) AddAudio(*settings.audio, label, settings.threads);
+  }
+  if (HoldsTextSubtitles(settings, outputName)) {
+    subtitles_.reserve(subtitles.size());
+    for (const SubtitleSource& subtitle : subtitles) AddSubtitle(subtitle);
+  }
   if (!HasVideo() && !HasAudio())
     throw MediaError(std::string("the source has no ") + (settings.video ? "video" : "audio") +
                      " and the preset writes " + (settings.video ? "no audio" : "only audio"));
@@ -76,7 +81,12 @@ MediaWriter::MediaWriter(const std::filesystem::path& path, const std::filesyste
     throw MediaError("cannot write " + path_ + ": " + ErrorText(written));
 }
 
-MediaWriter::~MediaWriter() { av_channel_layout_uninit(&resamplerInput_); }
+MediaWriter::~MediaWriter() = default;
+
+bool MediaWriter::HoldsTextSubtitles(const OutputSettings& settings, const std::filesystem::path& outputName) {
+  const AVOutputFormat* container = av_guess_format(nullptr, outputName.filename().c_str(), nullptr);
+  return settings.video && container && avformat_query_codec(container, AV_CODEC_ID_MOV_TEXT, FF_COMPLIANCE_NORMAL) == 1;
+}
 
 void MediaWriter::AddVideo(const VideoSettings& settings, const VideoShape& shape, int threads) {
   const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
@@ -109,33 +119,56 @@ void MediaWriter::AddVideo(const VideoSettings& settings, const VideoShape& shap
   threads_ = threads;
 }
 
-void MediaWriter::AddAudio(const AudioSettings& settings, int threads) {
+void MediaWriter::AddAudio(const AudioSettings& settings, const TrackLabel& label, int threads) {
   const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
   CodecContextPtr encoder(avcodec_alloc_context3(codec));
   FramePtr frame(av_frame_alloc());
-  resampled_.reset(av_frame_alloc());
-  if (!encoder || !frame || !resampled_) throw MediaError("cannot write " + path_ + ": out of memory");
+  if (!encoder || !frame) throw MediaError("cannot write " + path_ + ": out of memory");
   encoder->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
   encoder->sample_rate = NearestSampleRate(codec, settings.sampleRate);
   ChooseLayout(codec, settings.channels, &encoder->ch_layout);
   encoder->time_base = {1, encoder->sample_rate};
   encoder->thread_count = threads;
   if (settings.bitRate > 0) encoder->bit_rate = settings.bitRate;
-  audio_.encoder = std::move(encoder);
+  AudioTrack& track = audio_.emplace_back();
+  track.out.encoder = std::move(encoder);
   AVDictionary* options = nullptr;
-  OpenEncoder(audio_, codec, &options, settings.codecName + " audio");
+  OpenEncoder(track.out, codec, &options, settings.codecName + " audio");
+  SetLabel(*track.out.stream, label);
+  track.out.stream->disposition = audio_.size() == 1 ? AV_DISPOSITION_DEFAULT : 0;
 
-  const AVCodecContext& opened = *audio_.encoder;
-  frameSamples_ = opened.frame_size > 0 ? opened.frame_size : kVariableFrameSamples;
-  frame->format = opened.sample_fmt;
-  frame->sample_rate = opened.sample_rate;
-  frame->nb_samples = frameSamples_;
-  av_channel_layout_copy(&frame->ch_layout, &opened.ch_layout);
-  if (const int error = av_frame_get_buffer(frame.get(), 0); error < 0)
-    throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
-  audio_.frame = std::move(frame);
-  audioQueue_.reset(av_audio_fifo_alloc(opened.sample_fmt, opened.ch_layout.nb_channels, frameSamples_));
-  if (!audioQueue_) throw MediaError("cannot write " + path_ + ": out of memory");
+  const AVCodecContext& opened = *track.out.encoder;
+  track.filter = std::make_unique<AudioFilter>(opened, track.out.name);
+  // The whole frame the last sound is padded into, for an encoder that takes
+  // only whole frames.
+  if (opened.frame_size > 0) {
+    frame->format = opened.sample_fmt;
+    frame->sample_rate = opened.sample_rate;
+    frame->nb_samples = opened.frame_size;
+    av_channel_layout_copy(&frame->ch_layout, &opened.ch_layout);
+    if (const int error = av_frame_get_buffer(frame.get(), 0); error < 0)
+      throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
+    track.out.frame = std::move(frame);
+  }
+}
+
+void MediaWriter::AddSubtitle(const SubtitleSource& source) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MOV_TEXT);
+  if (!codec) throw MediaError("cannot encode the subtitles: the media libraries have no mov_text encoder");
+  CodecContextPtr encoder(avcodec_alloc_context3(codec));
+  if (!encoder) throw MediaError("cannot write " + path_ + ": out of memory");
+  encoder->time_base = {1, 1000};
+  // The encoder takes its styles from the source's style sheet; it frees
+  // the copy with the context.
+  encoder->subtitle_header = static_cast<std::uint8_t*>(av_mallocz(source.header.size() + 1));
+  if (!encoder->subtitle_header) throw MediaError("cannot write " + path_ + ": out of memory");
+  std::copy(source.header.begin(), source.header.end(), encoder->subtitle_header);
+  encoder->subtitle_header_size = static_cast<int>(source.header.size());
+  Stream& stream = subtitles_.emplace_back();
+  stream.encoder = std::move(encoder);
+  AVDictionary* options = nullptr;
+  OpenEncoder(stream, codec, &options, "mov_text subtitles");
+  SetLabel(*stream.stream, source.label);
 }
 
 void MediaWriter::OpenEncoder(Stream& stream, const AVCodec* codec, AVDictionary** options,
@@ -192,83 +225,69 @@ void MediaWriter::EncodeFiltered() {
   }
 }
 
-void MediaWriter::WriteAudio(const AVFrame& frame) {
-  UseResamplerFor(frame);
-  Resample(&frame);
-  EncodeQueuedAudio(false);
+void MediaWriter::WriteAudio(const AVFrame& frame, std::size_t track) {
+  AudioTrack& audio = audio_.at(track);
+  audio.filter->Push(frame);
+  EncodeFilteredAudio(audio);
 }
 
-void MediaWriter::UseResamplerFor(const AVFrame& frame) {
-  AVChannelLayout layout{};
-  if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-    av_channel_layout_default(&layout, frame.ch_layout.nb_channels);
-  else
-    av_channel_layout_copy(&layout, &frame.ch_layout);
-  if (resampler_ && av_channel_layout_compare(&layout, &resamplerInput_) == 0 &&
-      frame.format == resamplerInputFormat_ && frame.sample_rate == resamplerInputRate_) {
-    av_channel_layout_uninit(&layout);
-    return;
-  }
-  Resample(nullptr);  // what the resampler for the sound before still holds
-  SwrContext* resampler = nullptr;
-  AVCodecContext& encoder = *audio_.encoder;
-  int error = swr_alloc_set_opts2(&resampler, &encoder.ch_layout, encoder.sample_fmt, encoder.sample_rate, &layout,
-                                  static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
-  resampler_.reset(resampler);
-  if (error >= 0) error = swr_init(resampler);
-  av_channel_layout_uninit(&resamplerInput_);
-  resamplerInput_ = layout;  // taken over, freed with the writer
-  resamplerInputFormat_ = static_cast<AVSampleFormat>(frame.format);
-  resamplerInputRate_ = frame.sample_rate;
-  if (error < 0) {
-    resampler_.reset();
-    throw MediaError("cannot convert the source's sound for the " + audio_.name + ": " + ErrorText(error));
-  }
-}
-
-void MediaWriter::Resample(const AVFrame* frame) {
-  if (!resampler_) return;
-  AVFrame& out = *resampled_;
-  const AVCodecContext& encoder = *audio_.encoder;
-  out.format = encoder.sample_fmt;
-  out.sample_rate = encoder.sample_rate;
-  out.nb_samples = swr_get_out_samples(resampler_.get(), frame ? frame->nb_samples : 0);
-  av_channel_layout_copy(&out.ch_layout, &encoder.ch_layout);
-  int converted = out.nb_samples > 0 ? av_frame_get_buffer(&out, 0) : 0;
-  if (converted >= 0 && out.nb_samples > 0)
-    converted = swr_convert(resampler_.get(), out.extended_data, out.nb_samples,
-                            frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                            frame ? frame->nb_samples : 0);
-  if (converted > 0)
-    converted = av_audio_fifo_write(audioQueue_.get(), reinterpret_cast<void**>(out.extended_data), converted);
-  av_frame_unref(&out);
-  if (converted < 0)
-    throw MediaError("cannot convert the source's sound for the " + audio_.name + ": " + ErrorText(converted));
-}
-
-void MediaWriter::EncodeQueuedAudio(bool all) {
-  AVFrame& frame = *audio_.frame;
-  const bool takesShortFrames =
-      audio_.encoder->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
-  for (;;) {
-    const int queued = av_audio_fifo_size(audioQueue_.get());
-    if (queued < frameSamples_ && !(all && queued > 0)) return;
-    const int taken = std::min(queued, frameSamples_);
-    frame.nb_samples = frameSamples_;
-    if (const int error = av_frame_make_writable(&frame); error < 0)
-      throw MediaError("cannot encode the " + audio_.name + ": " + ErrorText(error));
-    av_audio_fifo_read(audioQueue_.get(), reinterpret_cast<void**>(frame.extended_data), taken);
-    if (taken < frameSamples_) {
-      if (takesShortFrames)
-        frame.nb_samples = taken;
-      else
-        av_samples_set_silence(frame.extended_data, taken, frameSamples_ - taken, frame.ch_layout.nb_channels,
-                               static_cast<AVSampleFormat>(frame.format));
+void MediaWriter::EncodeFilteredAudio(AudioTrack& track) {
+  AVFrame& filtered = *filtered_;
+  while (track.filter->Pull(filtered)) {
+    AVFrame* frame = &filtered;
+    const AVCodecContext& encoder = *track.out.encoder;
+    const bool takesShortFrames =
+        encoder.codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    if (filtered.nb_samples < encoder.frame_size && !takesShortFrames) {
+      AVFrame& whole = *track.out.frame;
+      int error = av_frame_make_writable(&whole);
+      if (error >= 0)
+        error = av_samples_copy(whole.extended_data, filtered.extended_data, 0, 0, filtered.nb_samples,
+                                whole.ch_layout.nb_channels, static_cast<AVSampleFormat>(whole.format));
+      if (error < 0) {
+        av_frame_unref(&filtered);
+        throw MediaError("cannot encode the " + track.out.name + ": " + ErrorText(error));
+      }
+      av_samples_set_silence(whole.extended_data, filtered.nb_samples, whole.nb_samples - filtered.nb_samples,
+                             whole.ch_layout.nb_channels, static_cast<AVSampleFormat>(whole.format));
+      frame = &whole;
     }
-    frame.pts = audioSamplesWritten_;
-    audioSamplesWritten_ += frame.nb_samples;
-    Encode(audio_, &frame);
+    frame->pts = track.samplesWritten;
+    track.samplesWritten += frame->nb_samples;
+    try {
+      Encode(track.out, frame);
+    } catch (...) {
+      av_frame_unref(&filtered);
+      throw;
+    }
+    av_frame_unref(&filtered);
   }
+}
+
+void MediaWriter::WriteSubtitle(const AVSubtitle& subtitle, double seconds, std::size_t track) {
+  if (subtitle.num_rects == 0) return;  // a cue that only clears the one before
+  Stream& stream = subtitles_.at(track);
+  AVSubtitle cue = subtitle;
+  // The cue's times from its own start; the start itself goes on the packet.
+  cue.end_display_time -= cue.start_display_time;
+  const std::int64_t startMs = std::llround(seconds * 1000) + subtitle.start_display_time;
+  cue.start_display_time = 0;
+  cue.pts = av_rescale_q(startMs, {1, 1000}, AV_TIME_BASE_Q);
+  constexpr int kMostCueBytes = 64 * 1024;
+  if (const int error = av_new_packet(packet_.get(), kMostCueBytes); error < 0)
+    throw MediaError("cannot encode the " + stream.name + ": " + ErrorText(error));
+  const int size = avcodec_encode_subtitle(stream.encoder.get(), packet_->data, packet_->size, &cue);
+  if (size < 0) {
+    av_packet_unref(packet_.get());
+    throw MediaError("cannot encode the " + stream.name + ": " + ErrorText(size));
+  }
+  av_shrink_packet(packet_.get(), size);
+  packet_->pts = packet_->dts = startMs;
+  packet_->duration = cue.end_display_time;
+  av_packet_rescale_ts(packet_.get(), stream.encoder->time_base, stream.stream->time_base);
+  packet_->stream_index = stream.stream->index;
+  if (const int error = av_interleaved_write_frame(format_.get(), packet_.get()); error < 0)
+    throw MediaError("cannot write " + path_ + ": " + ErrorText(error));
 }
 
 void MediaWriter::Encode(Stream& stream, const AVFrame* frame) {
@@ -307,10 +326,10 @@ void MediaWriter::Finish() {
     }
     Encode(video_, nullptr);
   }
-  if (HasAudio()) {
-    Resample(nullptr);
-    EncodeQueuedAudio(true);
-    Encode(audio_, nullptr);
+  for (AudioTrack& track : audio_) {
+    track.filter->Finish();
+    EncodeFilteredAudio(track);
+    Encode(track.out, nullptr);
   }
   if (const int error = av_write_trailer(format_.get()); error < 0)
     throw MediaError("cannot write " + path_ + ": " + ErrorText(error));

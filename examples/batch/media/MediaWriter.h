@@ -2,26 +2,41 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "AudioFilter.h"
 #include "LibavHandles.h"
 #include "MediaReader.h"
 #include "OutputSettings.h"
+#include "TrackLabel.h"
 #include "VideoFilter.h"
 
 namespace ozrin::media {
+
+// A text subtitle stream for a writer to carry: its label and the style
+// sheet its cues refer to (the source decoder's ASS header).
+struct SubtitleSource {
+  TrackLabel label;
+  std::string header;
+};
 
 // A media file being written at `path`: the container that the media
 // libraries take for the extension of `outputName` (the name the file will
 // have once complete, as a partial file's own name does not say), a video stream
 // when the settings have video and `video` describes the incoming picture, an
-// audio stream when the settings have audio and `withAudio` is true. Frames of
-// any size, pixel format, sample format, rate and channel layout come in; the
-// writer shapes each picture through a VideoFilter (deinterlaced when the
-// source is interlaced, turned upright as the source's display matrix says,
-// scaled down to fit the settings' frame keeping its aspect ratio but never
-// enlarged: FitFrame), resamples the sound to what the encoder takes, encodes
-// and interleaves the packets into the file. The output's picture carries no
+// audio stream for each of `audioTracks` when the settings have audio (each
+// with its label, the first marked as the default one), and a mov_text
+// stream for each of `subtitles` (HoldsTextSubtitles says when the output can
+// have them). Frames of any size, pixel format, sample format, rate and
+// channel layout come in; the writer shapes each picture through a
+// VideoFilter (deinterlaced when the source is interlaced, turned upright as
+// the source's display matrix says, scaled down to fit the settings' frame
+// keeping its aspect ratio but never enlarged: FitFrame), converts each
+// track's sound to what the encoder takes (AudioFilter), encodes and
+// interleaves the packets into the file. The output's picture carries no
 // rotation of its own.
 //
 // Owned by one encode and used on its thread only. Every failure throws
@@ -31,19 +46,27 @@ namespace ozrin::media {
 class MediaWriter {
  public:
   MediaWriter(const std::filesystem::path& path, const std::filesystem::path& outputName,
-              const OutputSettings& settings, const std::optional<VideoShape>& video, bool withAudio);
+              const OutputSettings& settings, const std::optional<VideoShape>& video,
+              const std::vector<TrackLabel>& audioTracks, const std::vector<SubtitleSource>& subtitles = {});
   ~MediaWriter();
   MediaWriter(const MediaWriter&) = delete;
   MediaWriter& operator=(const MediaWriter&) = delete;
 
   bool HasVideo() const { return video_.encoder != nullptr; }
-  bool HasAudio() const { return audio_.encoder != nullptr; }
+  bool HasAudio() const { return !audio_.empty(); }
+  // Whether an output of `settings` named `outputName` carries text
+  // subtitles: when it has video and its container takes mov_text.
+  static bool HoldsTextSubtitles(const OutputSettings& settings, const std::filesystem::path& outputName);
 
   // A picture shown `seconds` after the start. A picture that would fall on
   // the time of the one before at the output's frame rate is dropped.
   void WriteVideo(const AVFrame& frame, double seconds);
-  // Sound following the sound written before.
-  void WriteAudio(const AVFrame& frame);
+  // Sound of audio track `track` (0 for the first of `audioTracks`)
+  // following that track's sound written before.
+  void WriteAudio(const AVFrame& frame, std::size_t track = 0);
+  // A cue of subtitle stream `track` (0 for the first of `subtitles`) shown
+  // `seconds` after the start (its start_display_time later still).
+  void WriteSubtitle(const AVSubtitle& subtitle, double seconds, std::size_t track);
   // Flushes the converters and encoders, writes the container's index and
   // closes the file.
   void Finish();
@@ -59,18 +82,17 @@ class MediaWriter {
     std::string name;  // for messages: "H.264 video"
   };
   void AddVideo(const VideoSettings& settings, const VideoShape& shape, int threads);
-  void AddAudio(const AudioSettings& settings, int threads);
+  struct AudioTrack {
+    Stream out;
+    std::unique_ptr<AudioFilter> filter;
+    std::int64_t samplesWritten = 0;
+  };
+  void AddAudio(const AudioSettings& settings, const TrackLabel& label, int threads);
+  void AddSubtitle(const SubtitleSource& source);
   void OpenEncoder(Stream& stream, const AVCodec* codec, AVDictionary** options, const std::string& codecName);
-  // Makes the resampler take sound shaped as `frame` is, when the one there
-  // takes another shape (or there is none yet).
-  void UseResamplerFor(const AVFrame& frame);
-  // Resamples `frame` (nullptr: what the resampler still holds) into the
-  // queue of sound waiting for the encoder.
-  void Resample(const AVFrame* frame);
-  // Encodes the sound waiting in the queue in frames of the encoder's size;
-  // with `all`, the rest too (padded with silence when the encoder takes only
-  // whole frames).
-  void EncodeQueuedAudio(bool all);
+  // Encodes the converted sound the track's filter has ready; the last frame
+  // padded with silence when the encoder takes only whole frames.
+  void EncodeFilteredAudio(AudioTrack& track);
   // Makes the filter that shapes pictures such as `frame` for the encoder.
   void UseFilterFor(const AVFrame& frame);
   // Encodes the pictures the filter has ready.
@@ -83,20 +105,14 @@ class MediaWriter {
   const std::string path_;
   OutputFormatPtr format_;
   Stream video_;
-  Stream audio_;
   PacketPtr packet_;
   VideoShape videoShape_;
   int threads_ = 0;
   std::unique_ptr<VideoFilter> filter_;
   std::int64_t lastVideoPts_ = AV_NOPTS_VALUE;
-  ResamplerPtr resampler_;
-  AVChannelLayout resamplerInput_{};
-  AVSampleFormat resamplerInputFormat_ = AV_SAMPLE_FMT_NONE;
-  int resamplerInputRate_ = 0;
-  AudioFifoPtr audioQueue_;
-  FramePtr resampled_;
-  int frameSamples_ = 0;  // the samples of each sound frame encoded
-  std::int64_t audioSamplesWritten_ = 0;
+  std::vector<AudioTrack> audio_;
+  FramePtr filtered_;  // a frame the filter hands out
+  std::vector<Stream> subtitles_;
 };
 
 }  // namespace ozrin::media

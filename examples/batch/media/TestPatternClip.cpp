@@ -69,7 +69,8 @@ void WriteTestPatternClip(const std::filesystem::path& path, const TestPatternCl
     shape = VideoShape{clip.width, clip.height, {1, 1}, {clip.framesPerSecond, 1}};
   }
   if (clip.tone) settings.audio = AudioSettings{"pcm_s16le", "PCM", kSampleRate, 2, 0};
-  MediaWriter writer(path, path, settings, shape, clip.tone);
+  MediaWriter writer(path, path, settings, shape,
+                     clip.tone ? std::vector<TrackLabel>(1) : std::vector<TrackLabel>());
 
   FramePtr picture;
   if (shape)

@@ -1,0 +1,223 @@
+// ozrin-batch on sources with several sound tracks, subtitles of each kind
+// and damage, made in the test: every sound track is kept in the source's
+// order with its language and title, text subtitles are carried as mov_text
+// into MP4 and MOV, what an output cannot hold is named, and a damaged source
+// is encoded as far as it reads with a warning saying so. Each output is read
+// back with libavformat; the notices are read from the job line and the
+// error log.
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <FileBytes.h>
+#include <TempHome.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "MediaProbe.h"
+#include "ProgramLogs.h"
+#include "ProgramRun.h"
+#include "StreamsClip.h"
+
+namespace {
+
+using ozr::testing::StreamsClip;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+const std::string kBatch = OZRIN_BATCH_PROGRAM;
+
+// A stream the output should hold, as MediaProbe reads it.
+struct ExpectedStream {
+  std::string type;
+  std::string codec;
+  int channels = 0;  // for sound
+  std::string language;
+  std::string title;
+  bool isDefault = false;
+};
+
+// A stream of the source that the output should leave out, and why.
+struct LeftOut {
+  std::string stream;  // as the notice names it
+  std::string reason;
+};
+
+// How a source is damaged after it is written.
+enum class Damage { kNone, kCutAtHalf, kGarbageInTheMiddle };
+
+void DamageFile(const fs::path& path, Damage damage) {
+  std::string bytes = ozr::testing::ReadFileBytes(path);
+  if (damage == Damage::kCutAtHalf) bytes.resize(bytes.size() / 2);
+  if (damage == Damage::kGarbageInTheMiddle)
+    std::fill(bytes.begin() + bytes.size() * 2 / 5, bytes.begin() + bytes.size() * 3 / 5, '\xFF');
+  ozr::testing::WriteFileBytes(path, bytes);
+}
+
+// The tail of the job line after "encoded, <size> in <time>": the notices.
+std::string JobLineNotices(const std::string& out) {
+  std::smatch match;
+  if (!std::regex_search(out, match, std::regex(": encoded, [^\n]* in [0-9]{2}:[0-9]{2}:[0-9]{2}([^\n]*)")))
+    return "(no job line)";
+  return match[1];
+}
+
+class MediaStreamsTest : public ozr::testing::TempHomeTest {
+ protected:
+  void SetUp() override {
+    av_log_set_level(AV_LOG_QUIET);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+  }
+};
+
+TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReported) {
+  const std::vector<ExpectedStream> h264 = {{"video", "h264"}};
+  const struct {
+    std::string name;  // the source's file name
+    StreamsClip clip;
+    Damage damage;
+    std::string preset;
+    std::vector<ExpectedStream> streams;  // in the output's order
+    std::vector<std::pair<int, std::string>> cues;  // of every subtitle stream of the output
+    std::vector<LeftOut> leftOut;
+    std::string damageWarning;  // a pattern of the warning; empty: none
+  } cases[] = {
+      {"two-tracks.mkv",
+       {.sounds = {{1, "eng", "Dialogue"}, {6, "fre", "Surround"}}},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"}, {"audio", "aac", 2, "eng", "Dialogue", true}, {"audio", "aac", 2, "fre", "Surround"}},
+       {},
+       {},
+       ""},
+      {"five-one-surround.mkv",
+       {.sounds = {{2, "eng", "Stereo"}, {6, "ger", "5.1"}}},
+       Damage::kNone,
+       "Dolby-Surround",
+       {{"video", "h264"}, {"audio", "ac3", 6, "eng", "Stereo", true}, {"audio", "ac3", 6, "ger", "5.1"}},
+       {},
+       {},
+       ""},
+      {"subtitled.mkv",
+       {.sounds = {{2, "eng", ""}},
+        .subtitles = {{"subrip", "eng", "Full"},
+                      {"ass", "ger", "Signs"},
+                      {"dvd_subtitle", "fre", "Bitmap"},
+                      {"webvtt", "spa", ""}}},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"},
+        {"audio", "aac", 2, "eng", "", true},
+        {"subtitle", "mov_text", 0, "eng", "Full"},
+        {"subtitle", "mov_text", 0, "ger", "Signs"},
+        {"subtitle", "mov_text", 0, "spa", ""}},
+       {{200, "First cue"}, {600, "Second cue"}},
+       {{"subtitle stream (dvd_subtitle, fre, \"Bitmap\")", "the MP4 container holds text subtitles only"}},
+       ""},
+      {"captioned.mp4",
+       // (The media libraries read no track names from an ISO file but its
+       // handler's, which this one does not set.)
+       {.sounds = {{2, "eng", ""}}, .soundEncoder = "aac", .subtitles = {{"mov_text", "jpn", ""}}},
+       Damage::kNone,
+       "ProRes 422 HQ",
+       {{"video", "prores"}, {"audio", "pcm_s24le", 2, "eng", "", true}, {"subtitle", "mov_text", 0, "jpn", ""}},
+       {{200, "First cue"}, {600, "Second cue"}},
+       {},
+       ""},
+      {"lecture.mkv",
+       {.sounds = {{2, "eng", "Main"}}, .subtitles = {{"subrip", "eng", ""}, {"hdmv_pgs_subtitle", "ger", ""}}},
+       Damage::kNone,
+       "AAC Audio",
+       {{"audio", "aac", 2, "eng", "Main", true}},
+       {},
+       {{"subtitle stream (subrip, eng)", "the MPEG-4 audio (M4A) output holds no subtitles"},
+        {"subtitle stream (hdmv_pgs_subtitle, ger)", "the MPEG-4 audio (M4A) output holds no subtitles"}},
+       ""},
+      {"cut-short.mp4",
+       {.seconds = 4, .sounds = {{2}}, .soundEncoder = "aac", .indexAtStart = true},
+       Damage::kCutAtHalf,
+       "AAC Audio",
+       {{"audio", "aac", 2, "und", "", true}},
+       {},
+       {},
+       "the source is damaged: [12]\\.[0-9] s of 4\\.0 s read(, [0-9]+ packets? could not be decoded)?"},
+      {"scrambled.mp4",
+       {.seconds = 4, .sounds = {{2}}, .soundEncoder = "aac"},
+       Damage::kGarbageInTheMiddle,
+       "AAC Audio",
+       {{"audio", "aac", 2, "und", "", true}},
+       {},
+       {},
+       "the source is damaged: 4\\.0 s of 4\\.0 s read, [0-9]+ packets? could not be decoded"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const fs::path source = home() / testCase.name;
+    ozr::testing::WriteStreamsClip(source, testCase.clip);
+    if (testCase.damage != Damage::kNone) DamageFile(source, testCase.damage);
+    const auto run = ozr::testing::RunProgram(kBatch, {"--preset", testCase.preset, source.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    const std::string extension = testCase.preset == "AAC Audio" ? ".m4a" : testCase.preset == "ProRes 422 HQ" ? ".mov" : ".mp4";
+    const fs::path output = fs::path(source).replace_extension(extension);
+    const auto probe = ozr::testing::ProbeMedia(output);
+    if (!probe) {
+      ADD_FAILURE() << "no output: " << run.out << run.err;
+      continue;
+    }
+    EXPECT_EQ(probe->streams.size(), testCase.streams.size());
+    for (std::size_t i = 0; i < std::min(testCase.streams.size(), probe->streams.size()); ++i) {
+      SCOPED_TRACE("stream " + std::to_string(i));
+      const ExpectedStream& expected = testCase.streams[i];
+      const ozr::testing::MediaProbe::Stream& stream = probe->streams[i];
+      EXPECT_EQ(stream.type, expected.type);
+      EXPECT_EQ(stream.codec, expected.codec);
+      if (expected.type == "audio") {
+        EXPECT_EQ(stream.channels, expected.channels);
+        EXPECT_EQ(stream.isDefault, expected.isDefault);
+      }
+      // The outputs are ISO files, whose track names the media libraries
+      // read back as the handler's name.
+      if (expected.type != "video") EXPECT_EQ(stream.language, expected.language);
+      if (!expected.title.empty()) EXPECT_EQ(stream.handlerName, expected.title);
+      if (expected.type == "subtitle") EXPECT_THAT(stream.cues, ElementsAreArray(testCase.cues));
+    }
+    if (testCase.damage == Damage::kCutAtHalf) EXPECT_LT(probe->durationSeconds, 3);
+    if (testCase.damage == Damage::kNone) EXPECT_NEAR(probe->durationSeconds, testCase.clip.seconds, 0.1);
+
+    // The job line names each stream left out, then the damage.
+    std::string notices;
+    for (const LeftOut& left : testCase.leftOut) notices += "; left out the " + left.stream + ": " + left.reason;
+    const std::string jobNotices = JobLineNotices(run.out);
+    EXPECT_EQ(jobNotices.substr(0, notices.size()), notices) << run.out;
+    const std::string rest = jobNotices.substr(std::min(notices.size(), jobNotices.size()));
+    if (testCase.damageWarning.empty())
+      EXPECT_EQ(rest, "") << run.out;
+    else
+      EXPECT_TRUE(std::regex_match(rest, std::regex("; " + testCase.damageWarning))) << run.out;
+
+    // The error log holds the same, each line naming the source.
+    const std::vector<std::string> errorLog = ozr::testing::LogLines(ozr::testing::PrintedValue(run.out, "Error log:"));
+    std::vector<std::string> expectedLines;
+    for (const LeftOut& left : testCase.leftOut)
+      expectedLines.push_back("Left out the " + left.stream + " of \"" + source.string() + "\": " + left.reason);
+    for (const std::string& line : expectedLines)
+      EXPECT_TRUE(std::any_of(errorLog.begin(), errorLog.end(), [&](const std::string& logged) { return logged.ends_with(line); }))
+          << "not in the error log: " << line;
+    const std::regex warning(".*Warning for \"" + std::regex_replace(source.string(), std::regex("[.]"), "\\.") +
+                             "\": " + testCase.damageWarning);
+    const bool warned = std::any_of(errorLog.begin(), errorLog.end(),
+                                    [&](const std::string& logged) { return std::regex_match(logged, warning); });
+    EXPECT_EQ(warned, !testCase.damageWarning.empty());
+  }
+}
+
+}  // namespace
