@@ -214,22 +214,30 @@ JobReport EncodingBatch::RunJob(unsigned index) {
   };
 
   qelcore::UString output;
+  bool writtenByAnotherJob = false;
   try {
     RunOnMainThread([&] {
       namespace AppUtils = OZR::foundation::AppUtils;
       output = UniqueName::GenerateAutomaticFileName(PathText(job.source), request_.preset.extension, {},
                                                      PathText(request_.outputFolder), {}, {});
       output = AppUtils::AppendPresetNameUtils::AppendPresetNameIfNecessary(output, true, preset_);
+      // Without numbering, two sources may name one output: the job that
+      // claimed it first keeps it.
+      writtenByAnotherJob = std::find(outputsInHand_.begin(), outputsInHand_.end(), output) != outputsInHand_.end();
+      if (writtenByAnotherJob) return;
+      outputsInHand_.push_back(output);
       UniqueName::AddName(output);
     });
   } catch (const std::exception& error) {
     return finish(JobReport::Outcome::kFailed, std::string("cannot name the output: ") + error.what());
   }
   job.output = PathBytes(output);
+  if (writtenByAnotherJob)
+    return finish(JobReport::Outcome::kFailed, "cannot write " + job.output + ": another job of this batch writes it");
   // A name that is taken (the preferences may say not to number names) fails
   // the job now, before its source is read, rather than after a whole encode.
   if (std::string taken = OutputAlreadyThere(job.output); !taken.empty()) {
-    RunOnMainThread([&] { UniqueName::DeleteName(output); });
+    ReleaseOutput(output);
     return finish(JobReport::Outcome::kFailed, std::move(taken));
   }
 
@@ -261,8 +269,15 @@ JobReport EncodingBatch::RunJob(unsigned index) {
   } catch (const std::exception& exception) {
     error = exception.what();
   }
-  RunOnMainThread([&] { UniqueName::DeleteName(output); });
+  ReleaseOutput(output);
   return finish(outcome, std::move(error));
+}
+
+void EncodingBatch::ReleaseOutput(const qelcore::UString& output) {
+  RunOnMainThread([&] {
+    outputsInHand_.erase(std::find(outputsInHand_.begin(), outputsInHand_.end(), output));
+    UniqueName::DeleteName(output);
+  });
 }
 
 void EncodingBatch::RunEncode(unsigned index, const TRN::InterfaceRef<EncodingJob>& encode) {

@@ -96,8 +96,9 @@ bool CancelRunningBatch();
 // an output path from GenerateAutomaticFileName and AppendPresetNameIfNecessary,
 // claimed with UniqueName::AddName (these three on the main thread, which owns
 // the preferences and the names set, by way of its loop); a path where a file
-// is already there (the preferences may say not to number names) fails the
-// job at once, before its source is read; CheckInstallCodec;
+// is already there, or that another job in hand writes (the preferences may
+// say not to number names), fails the job at once, before its source is
+// read; CheckInstallCodec;
 // the encode as an EncodingJob (which fails naming the codec when the linked
 // media libraries lack one of the preset's encoders); the result written to the encoding log, a
 // failure or cancel to the error log, and the notices of an encoded job (the
@@ -152,6 +153,8 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   // cancelled; several workers may run at once.
   void RunJobs();
   JobReport RunJob(unsigned index);
+  // Releases `output`, which a job of this batch claimed (RunJob).
+  void ReleaseOutput(const qelcore::UString& output);
   // "clip.mov (2 of 5)": the source's file name (escaped, as EscapedName
   // says) and its place in the batch.
   std::string JobLabel(unsigned index) const;
@@ -195,6 +198,9 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   std::optional<BatchProgress> progress_;  // set by the batch's thread as it begins
   unsigned logsWritten_ = 0;               // the logs that got a record, under recordMutex_
   bool finished_ = false;                  // main thread only
+  // The outputs the jobs in hand write, each claimed with UniqueName::AddName;
+  // main thread only.
+  std::vector<qelcore::UString> outputsInHand_;
   std::thread thread_;
 };
 

@@ -409,6 +409,37 @@ TEST_F(BatchProgramTest, AnOutputAlreadyThereFailsItsJobBeforeTheSourceIsRead) {
                                                             "live.wav"));
 }
 
+// With "IncrementOutputFilePath" off, two sources of one name in different
+// folders name one output: the job that claims it first encodes, and the
+// other fails at once, before its source is read, instead of after a whole
+// encode that cannot be put in place. Both sources are pipes fed without end,
+// so only a job that fails early ends; the run is then interrupted.
+TEST_F(BatchProgramTest, TwoJobsAtOnceOfOneOutputNameFailTheSecondBeforeItsSourceIsRead) {
+  ASSERT_EQ(RunProgram(kPrefs, {"set", "IncrementOutputFilePath", "false"}).exitCode, 0);
+  std::vector<std::unique_ptr<ozr::testing::EndlessFeed>> feeds;
+  std::vector<std::string> arguments = {
+      "--preset", "AAC Audio", "--ui", "none", "--jobs", "2", "--output-folder", (home() / "out").string()};
+  for (const char* folder : {"a", "b"}) {
+    fs::create_directories(media_ / folder);
+    const fs::path live = media_ / folder / "clip.wav";
+    ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
+    feeds.push_back(std::make_unique<ozr::testing::EndlessFeed>(live));
+    arguments.push_back(live.string());
+  }
+  ozr::testing::ProgramRun run(kBatch, arguments);
+  const std::string expected =
+      ": cannot write " + (home() / "out" / "clip.m4a").string() + ": another job of this batch writes it\n";
+  // Waits for the failure, as long as a slow machine may take to start.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (run.ErrorSoFar().find(expected) == std::string::npos && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  run.Signal(SIGINT);
+  const std::optional<ozr::testing::ProgramRun::Result> result = run.Wait();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, 130);
+  EXPECT_THAT(result->err, HasSubstr(expected)) << "the second job was not failed before its encode";
+}
+
 // Without a dialog, a line of progress every few seconds on standard error
 // shows the batch advancing: its share, then the job in hand with its own
 // share, frame rate and speed, as far as they are known (a pipe of sound says
