@@ -22,9 +22,12 @@
 namespace ozrin {
 namespace {
 
-// Progress is reported at least this often, in seconds of the source, and
-// after each 1/200 of its duration.
-constexpr double kProgressStepSeconds = 0.04;
+// Progress is reported after each 1/200 of the source's duration, but at
+// least every kLongestProgressStep seconds of it (so a film's progress still
+// moves every few seconds at a slow encode's pace) and at most every
+// kShortestProgressStep.
+constexpr double kShortestProgressStep = 0.04;
+constexpr double kLongestProgressStep = 0.25;
 
 // Puts the finished output in its place, never over a file that is there.
 void MoveIntoPlace(const std::filesystem::path& partial, const std::filesystem::path& output) {
@@ -147,7 +150,7 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
     writer.emplace(partial.path, output, settings, settings.video ? reader.Video() : std::nullopt, reader.AudioTracks(),
                    subtitles);
 
-    const double step = std::max(kProgressStepSeconds, total / 200);
+    const double step = std::clamp(total / 200, kShortestProgressStep, kLongestProgressStep);
     double encoded = 0.0;
     double reported = 0.0;
     std::uint64_t frames = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -131,6 +132,35 @@ TEST_F(MediaEncodeTest, EachPresetWritesItsContainerAndCodecsAtTheSourcesDuratio
     EXPECT_EQ(progress_.front().first, 0.0);
     EXPECT_EQ(progress_.back().first, progress_.back().second);
   }
+}
+
+// Progress comes at least every quarter second of the source however long
+// the source says it is, so that the dialog and the progress lines move on a
+// film too. The source is a Matroska file of one second of sound whose
+// header claims two hours (its duration element, a big-endian double of
+// milliseconds, rewritten).
+TEST_F(MediaEncodeTest, ProgressComesEveryQuarterSecondOfTheSourceWhateverItsLength) {
+  const fs::path source = Clip("long.mkv", {.seconds = 1, .width = 0});
+  std::string bytes = ozr::testing::ReadFileBytes(source);
+  const std::size_t duration = bytes.find("\x44\x89\x88");
+  ASSERT_NE(duration, std::string::npos);
+  const double claimed = 2.0 * 3600 * 1000;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &claimed, sizeof bits);
+  for (int i = 0; i < 8; ++i) bytes[duration + 3 + i] = static_cast<char>((bits >> (8 * (7 - i))) & 0xff);
+  ozr::testing::WriteFileBytes(source, bytes);
+
+  const ozrin::EncodeResult result = Encode(Small(*ozrin::FindBuiltInPreset("AAC Audio")), source, home() / "long.m4a");
+  ASSERT_EQ(result.status, ozrin::EncodeResult::Status::kDone) << result.error;
+  ASSERT_GE(progress_.size(), 2u);
+  EXPECT_NEAR(progress_.front().second, 7200.0, 1.0) << "the header's claim was not read";
+  // The last report gives the whole, as the encode has ended.
+  const std::size_t last = progress_.size() - 1;
+  for (std::size_t i = 1; i < last; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(progress_[i].first - progress_[i - 1].first, 0.25 + kFrame);
+  }
+  EXPECT_GE(progress_[last - 1].first, 0.75 - kFrame);
 }
 
 TEST_F(MediaEncodeTest, WhatTheSourceLacksTheOutputLacksAndWhatThePresetLacksIsLeftOut) {
