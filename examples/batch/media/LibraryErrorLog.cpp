@@ -25,9 +25,9 @@ void OnLibraryLog(void* context, int level, const char* format, va_list argument
       va_copy(copy, arguments);
       std::vsnprintf(text, sizeof text, format, copy);
       va_end(copy);
-      int width = 0;
-      int height = 0;
-      if (std::sscanf(text, "Picture size %dx%d", &width, &height) == 2)
+      unsigned width = 0;
+      unsigned height = 0;
+      if (std::sscanf(text, "Picture size %ux%u", &width, &height) == 2)
         LibraryErrorLog::NoteRefusedFrameSize({width, height});
     }
   }

@@ -7,8 +7,8 @@ namespace ozrin::media {
 // A picture size that the media libraries refused as too large (or not a
 // size at all), as they logged it.
 struct FrameSizeRefusal {
-  int width = 0;
-  int height = 0;
+  unsigned width = 0;
+  unsigned height = 0;
 };
 
 // Keeps, while it lives, what the media libraries log on the thread that made

@@ -77,7 +77,7 @@ MediaReader::MediaReader(const std::filesystem::path& source, int threads, const
     if (picture.width > 0 && picture.height > 0 &&
         av_image_check_size(static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height), 0,
                             nullptr) < 0)
-      ThrowFrameTooLarge({picture.width, picture.height});
+      ThrowFrameTooLarge({static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height)});
     video_.stream = format->streams[video];
     if (!OpenDecoder(video_, threads)) video_ = {};
   }
