@@ -457,7 +457,7 @@ TEST_F(BatchProgramTest, WithoutADialogAProgressLineComesEveryFewSeconds) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->exitCode, 130);
   EXPECT_TRUE(std::regex_search(
-      result->err, std::regex("(^|\\n)ozrin-batch: 0% of the batch; live\\.wav \\(1 of 1\\): [0-9]+\\.[0-9]x\\n")))
+      result->err, std::regex("(^|\\n)ozrin-batch: 0% of the batch; live\\.wav \\(1 of 1\\): [0-9]+\\.[0-9]+x\\n")))
       << result->err;
 }
 

@@ -39,12 +39,12 @@ TEST(JobParallelismTest, ThreadsComeFromTheProcessorsTheProcessMayUse) {
       {8, 2, 1, 8},
       {8, 2, 3, 2},
   };
+  // Only a mask narrower than the processors allowed here tells the mask
+  // apart from the machine.
+  if (allowed.size() < 2) GTEST_SKIP() << "one processor: no narrower mask to hold a process to";
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testing::Message() << testCase.processors << " processors, " << testCase.jobs << " jobs");
-    if (testCase.processors >= allowed.size()) {
-      // Not a mask narrower than the machine's here: nothing to tell apart.
-      continue;
-    }
+    if (testCase.processors >= allowed.size()) continue;
     // A child process of its own held to the first processors allowed.
     ozr::testing::ForkedChild child([&] {
       cpu_set_t mask;

@@ -171,6 +171,7 @@ TEST_F(MediaPictureTest, TheOutputsPictureIsUprightWholeAndNeverEnlarged) {
     const fs::path output = home() / (std::string(c.sourceName) + extension);
     const ozrin::EncodeResult result = Encode(c.settings, source, output);
     ASSERT_EQ(result.status, ozrin::EncodeResult::Status::kDone) << result.error;
+    EXPECT_EQ(result.damage, "") << "a whole source taken for a damaged one";
 
     const auto probe = ozr::testing::ProbeMedia(output);
     ASSERT_TRUE(probe && probe->video);
