@@ -58,6 +58,33 @@ TEST(FrameFitTest, APictureKeepsItsSizeInsideTheBoundAndShrinksToFitOutside) {
   }
 }
 
+TEST(FrameFitTest, APictureInASetFrameFillsItsShapeAndGoesBetweenBarsOtherwise) {
+  const FrameSize wide{640, 360};
+  const struct {
+    const char* name;
+    int width, height;
+    AVRational sampleAspect;
+    int turns;
+    FrameSize frame;
+    FrameSize expected;
+  } cases[] = {
+      {"the picture that set the frame", 640, 360, {1, 1}, 0, wide, {640, 360}},
+      {"same shape, larger: scaled down to the frame", 1280, 720, {1, 1}, 0, wide, {640, 360}},
+      {"same shape, smaller: scaled up to the frame", 320, 180, {1, 1}, 0, wide, {640, 360}},
+      {"a shape off by the frame's rounding fills it", 853, 480, {1, 1}, 0, {852, 480}, {852, 480}},
+      {"4:3 in 16:9: bars at the sides", 320, 240, {1, 1}, 0, wide, {480, 360}},
+      {"wider than the frame: bars above and below", 1000, 250, {1, 1}, 0, wide, {640, 160}},
+      {"anamorphic: its shown shape counts", 720, 576, {64, 45}, 0, {1024, 576}, {1024, 576}},
+      {"turned: the shape of the upright picture", 640, 360, {1, 1}, 1, wide, {202, 360}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrameSize fitted = ozrin::media::FitInsideFrame(c.width, c.height, c.sampleAspect, c.turns, c.frame);
+    EXPECT_EQ(fitted.width, c.expected.width);
+    EXPECT_EQ(fitted.height, c.expected.height);
+  }
+}
+
 TEST(FrameFitTest, TheDisplayMatrixSaysTheQuarterTurnsThatShowThePictureUpright) {
   const struct {
     double read;  // the turn as av_display_rotation_get reads it (a phone clip held upright: -90)

@@ -27,6 +27,7 @@ extern "C" {
 #include "PictureSource.h"
 #include "batch/BuiltInPresets.h"
 #include "batch/MediaEncode.h"
+#include "batch/media/MediaWriter.h"
 
 namespace {
 
@@ -217,6 +218,51 @@ TEST_F(MediaPictureTest, ASourceClaimingAnAbsurdFrameFailsSayingTheFrameIsTooLar
   EXPECT_EQ(result.error, "cannot read the source: the frame it claims (60000x60000) is too large");
   EXPECT_FALSE(fs::exists(output));
   EXPECT_THAT(ozr::testing::PartialOutputsOf(output), ::testing::IsEmpty());
+}
+
+// A source whose pictures change size on the way (a broadcast recording does)
+// keeps each picture's shape in the output's frame, which the first picture
+// set: a 4:3 picture after 16:9 ones is shown whole between black bars, not
+// stretched across the frame.
+TEST_F(MediaPictureTest, APictureOfAnotherShapeOnTheWayIsShownWholeNotStretched) {
+  ozrin::media::OutputSettings settings = Preset("H.264 1080p");
+  settings.audio.reset();
+  const fs::path output = home() / "changing.mp4";
+  {
+    ozrin::media::MediaWriter writer(output, output, settings, ozrin::media::VideoShape{.width = 640, .height = 360},
+                                     {});
+    const auto writeFrames = [&](int width, int height, int from, int count) {
+      for (int i = from; i < from + count; ++i) {
+        ozrin::media::FramePtr frame(av_frame_alloc());
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = width;
+        frame->height = height;
+        ASSERT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+        for (int plane = 0; plane < 3; ++plane) {
+          const int rows = plane == 0 ? height : height / 2;
+          for (int y = 0; y < rows; ++y)
+            std::fill_n(frame->data[plane] + y * frame->linesize[plane], plane == 0 ? width : width / 2,
+                        plane == 0 ? 235 : 128);
+        }
+        writer.WriteVideo(*frame, i / 25.0);
+      }
+    };
+    writeFrames(640, 360, 0, 5);
+    writeFrames(320, 240, 5, 5);
+    writer.Finish();
+  }
+  const std::vector<LumaPicture> pictures = ozr::testing::DecodeLuma(output);
+  ASSERT_EQ(pictures.size(), 10u);
+  const LumaPicture& first = pictures.front();
+  const LumaPicture& last = pictures.back();
+  ASSERT_EQ(last.width, 640);
+  ASSERT_EQ(last.height, 360);
+  // 320 x 240 fits the 640 x 360 frame as 480 x 360: bars of 80 columns.
+  EXPECT_GT(first.At(20, 180), 200) << "the first pictures fill the frame";
+  EXPECT_LT(last.At(20, 180), 40) << "the 4:3 picture was stretched across the frame";
+  EXPECT_LT(last.At(619, 180), 40);
+  EXPECT_GT(last.At(100, 180), 200);
+  EXPECT_GT(last.At(539, 180), 200);
 }
 
 }  // namespace

@@ -26,4 +26,16 @@ FrameSize FitFrame(int width, int height, AVRational sampleAspect, int clockwise
           std::min(bound.height, EvenAtLeastTwo(shownHeight * scale))};
 }
 
+FrameSize FitInsideFrame(int width, int height, AVRational sampleAspect, int clockwiseTurns, FrameSize frame) {
+  const double aspect = sampleAspect.num > 0 && sampleAspect.den > 0 ? av_q2d(sampleAspect) : 1.0;
+  const bool sideways = clockwiseTurns % 2 != 0;
+  const double shownWidth = sideways ? height : width * aspect;
+  const double shownHeight = sideways ? width * aspect : height;
+  const double shape = (shownWidth / shownHeight) / (static_cast<double>(frame.width) / frame.height);
+  if (std::abs(shape - 1.0) <= 0.01) return frame;
+  const double scale = std::min(frame.width / shownWidth, frame.height / shownHeight);
+  return {std::min(frame.width, EvenAtLeastTwo(shownWidth * scale)),
+          std::min(frame.height, EvenAtLeastTwo(shownHeight * scale))};
+}
+
 }  // namespace ozrin::media

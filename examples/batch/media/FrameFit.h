@@ -24,4 +24,14 @@ struct FrameSize {
 // need) and are at least 2.
 FrameSize FitFrame(int width, int height, AVRational sampleAspect, int clockwiseTurns, FrameSize bound);
 
+// The size that a picture (as FitFrame takes it) is scaled to inside a frame
+// of a set size, `frame`, the output's frame chosen already: the whole
+// frame when the picture's shown shape is that of the frame to within 1 %
+// (what rounding the frame's sides leaves), else the largest size inside the
+// frame that keeps the picture's shape, both sides even and at least 2, to be
+// centred between black bars. Unlike FitFrame it enlarges: the frame is set,
+// and a picture shown smaller than it would only be a smaller picture. A
+// 4:3 picture of any size in a 640 x 360 frame is 480 x 360.
+FrameSize FitInsideFrame(int width, int height, AVRational sampleAspect, int clockwiseTurns, FrameSize frame);
+
 }  // namespace ozrin::media

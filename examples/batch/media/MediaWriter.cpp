@@ -210,9 +210,18 @@ void MediaWriter::UseFilterFor(const AVFrame& frame) {
                                frame.sample_aspect_ratio.num > 0 ? frame.sample_aspect_ratio
                                                                  : videoShape_.sampleAspect,
                                encoder.time_base};
-  const VideoFilterSteps steps{videoShape_.interlaced || frame.interlaced_frame, videoShape_.clockwiseTurns,
-                               encoder.width,        encoder.height,
-                               encoder.pix_fmt,      threads_};
+  // The first picture set the encoder's frame; a picture of another shape
+  // later on is shown whole inside it.
+  const FrameSize size = FitInsideFrame(frame.width, frame.height, input.sampleAspect, videoShape_.clockwiseTurns,
+                                        {encoder.width, encoder.height});
+  const VideoFilterSteps steps{.deinterlace = videoShape_.interlaced || frame.interlaced_frame,
+                               .clockwiseTurns = videoShape_.clockwiseTurns,
+                               .width = size.width,
+                               .height = size.height,
+                               .frameWidth = encoder.width,
+                               .frameHeight = encoder.height,
+                               .format = encoder.pix_fmt,
+                               .threads = threads_};
   filter_.reset();
   filter_ = std::make_unique<VideoFilter>(input, steps);
 }

@@ -1,5 +1,6 @@
 #include "VideoFilter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "MediaError.h"
@@ -32,6 +33,11 @@ std::string Chain(const VideoFilterSteps& steps) {
     default: break;
   }
   chain += "scale=w=" + std::to_string(steps.width) + ":h=" + std::to_string(steps.height) + ":flags=bicubic,";
+  if ((steps.frameWidth > steps.width || steps.frameHeight > steps.height))
+    // Centred on even rows and columns, as 4:2:0 pictures need.
+    chain += "pad=w=" + std::to_string(std::max(steps.frameWidth, steps.width)) +
+             ":h=" + std::to_string(std::max(steps.frameHeight, steps.height)) +
+             ":x=trunc((ow-iw)/4)*2:y=trunc((oh-ih)/4)*2:color=black,";
   chain += "format=pix_fmts=" + std::string(av_get_pix_fmt_name(steps.format)) + ",setsar=sar=1";
   return chain;
 }
@@ -72,7 +78,8 @@ VideoFilter::VideoFilter(const VideoFilterInput& input, const VideoFilterSteps& 
 }
 
 bool VideoFilter::Takes(const AVFrame& frame) const {
-  return frame.width == input_.width && frame.height == input_.height && frame.format == input_.format;
+  return frame.width == input_.width && frame.height == input_.height && frame.format == input_.format &&
+         (frame.sample_aspect_ratio.num <= 0 || av_cmp_q(frame.sample_aspect_ratio, input_.sampleAspect) == 0);
 }
 
 void VideoFilter::Push(const AVFrame* frame, std::int64_t pts) {

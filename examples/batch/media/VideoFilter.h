@@ -23,13 +23,17 @@ struct VideoFilterInput {
 // What a VideoFilter does to each picture, in this order: deinterlaces the
 // pictures flagged interlaced (each frame stays one frame, its fields
 // weighed in the order the frame says), turns the picture clockwise by
-// `clockwiseTurns` quarter turns, scales it to `width` x `height` and
-// converts it to `format`, with square pixels.
+// `clockwiseTurns` quarter turns, scales it to `width` x `height`, centres
+// it between black bars in a frame of `frameWidth` x `frameHeight` when that
+// is larger (0: the scaled size), and converts it to `format`, with square
+// pixels.
 struct VideoFilterSteps {
   bool deinterlace = false;
   int clockwiseTurns = 0;
   int width = 0;
   int height = 0;
+  int frameWidth = 0;
+  int frameHeight = 0;
   AVPixelFormat format = AV_PIX_FMT_NONE;
   int threads = 0;  // the graph's threads; 0 lets the library decide
 };
@@ -48,7 +52,8 @@ class VideoFilter {
   VideoFilter(const VideoFilter&) = delete;
   VideoFilter& operator=(const VideoFilter&) = delete;
 
-  // Whether `frame` has the size and pixel format of the input.
+  // Whether `frame` has the size, pixel format and sample shape (when it says
+  // one) of the input.
   bool Takes(const AVFrame& frame) const;
   // Hands `frame` (a new reference to it; the caller keeps its own) to the
   // graph with the time `pts`; nullptr: the end, after which the graph gives
