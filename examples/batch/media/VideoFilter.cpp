@@ -33,7 +33,7 @@ std::string Chain(const VideoFilterSteps& steps) {
     default: break;
   }
   chain += "scale=w=" + std::to_string(steps.width) + ":h=" + std::to_string(steps.height) + ":flags=bicubic,";
-  if ((steps.frameWidth > steps.width || steps.frameHeight > steps.height))
+  if (steps.frameWidth > steps.width || steps.frameHeight > steps.height)
     // Centred on even rows and columns, as 4:2:0 pictures need.
     chain += "pad=w=" + std::to_string(std::max(steps.frameWidth, steps.width)) +
              ":h=" + std::to_string(std::max(steps.frameHeight, steps.height)) +
