@@ -170,7 +170,7 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
               ++frames;
             }
           } else if (writer->HasAudio()) {
-            writer->WriteAudio(frame, track);
+            writer->WriteAudio(frame, seconds, track);
           }
           advance(seconds);
           return true;

@@ -1,5 +1,8 @@
 #include "MediaProbe.h"
 
+#include <algorithm>
+#include <cmath>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -18,6 +21,46 @@ std::string FieldOrderName(AVFieldOrder order) {
     case AV_FIELD_TB: return "tb";
     case AV_FIELD_BT: return "bt";
     default: return "unknown";
+  }
+}
+
+// The size of sample `index` of `channel` in `frame`, as a share of full
+// scale (0 to 1); 0 for a sample format it does not read.
+double SampleSize(const AVFrame& frame, int channel, int index) {
+  const auto format = static_cast<AVSampleFormat>(frame.format);
+  const bool planar = av_sample_fmt_is_planar(format);
+  const int channels = frame.ch_layout.nb_channels;
+  const std::uint8_t* data = frame.extended_data[planar ? channel : 0];
+  const int at = planar ? index : index * channels + channel;
+  switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_FLT: return std::abs(reinterpret_cast<const float*>(data)[at]);
+    case AV_SAMPLE_FMT_DBL: return std::abs(reinterpret_cast<const double*>(data)[at]);
+    case AV_SAMPLE_FMT_S16: return std::abs(reinterpret_cast<const std::int16_t*>(data)[at] / 32768.0);
+    case AV_SAMPLE_FMT_S32: return std::abs(reinterpret_cast<const std::int32_t*>(data)[at] / 2147483648.0);
+    default: return 0;
+  }
+}
+
+// Adds the loud stretches of decoded `frame` of `stream` to `loud`.
+void NoteLoudSound(const AVStream& stream, const AVFrame& frame, std::vector<std::pair<double, double>>& loud) {
+  constexpr double kWindowSeconds = 0.01;
+  constexpr double kLoud = 0.05;
+  constexpr double kJoinSeconds = 0.05;
+  if (frame.best_effort_timestamp == AV_NOPTS_VALUE || frame.sample_rate <= 0) return;
+  const double start = static_cast<double>(frame.best_effort_timestamp) * av_q2d(stream.time_base);
+  const int window = std::max(1, static_cast<int>(frame.sample_rate * kWindowSeconds));
+  for (int first = 0; first < frame.nb_samples; first += window) {
+    const int last = std::min(frame.nb_samples, first + window);
+    double peak = 0;
+    for (int channel = 0; channel < frame.ch_layout.nb_channels; ++channel)
+      for (int i = first; i < last; ++i) peak = std::max(peak, SampleSize(frame, channel, i));
+    if (peak <= kLoud) continue;
+    const double from = start + static_cast<double>(first) / frame.sample_rate;
+    const double to = start + static_cast<double>(last) / frame.sample_rate;
+    if (!loud.empty() && from - loud.back().second < kJoinSeconds)
+      loud.back().second = std::max(loud.back().second, to);
+    else
+      loud.emplace_back(from, to);
   }
 }
 
@@ -63,10 +106,11 @@ std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path) {
             MediaProbe::Audio{avcodec_get_name(codec->codec_id), codec->ch_layout.nb_channels, codec->sample_rate};
       }
     }
-    std::vector<AVCodecContext*> subtitleDecoders(format->nb_streams, nullptr);
+    std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);  // of subtitle and sound streams
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       const AVStream* stream = format->streams[i];
-      if (stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
+      const AVMediaType type = stream->codecpar->codec_type;
+      if (type != AVMEDIA_TYPE_SUBTITLE && type != AVMEDIA_TYPE_AUDIO) continue;
       const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
       if (!codec) continue;
       AVCodecContext* decoder = avcodec_alloc_context3(codec);
@@ -74,12 +118,22 @@ std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path) {
       decoder->pkt_timebase = stream->time_base;
       if (avcodec_open2(decoder, codec, nullptr) < 0)
         avcodec_free_context(&decoder);
-      subtitleDecoders[i] = decoder;
+      decoders[i] = decoder;
     }
     AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const auto takeSound = [&](AVCodecContext* decoder, unsigned index) {
+      while (avcodec_receive_frame(decoder, frame) >= 0) {
+        NoteLoudSound(*format->streams[index], *frame, probe->streams[index].loud);
+        av_frame_unref(frame);
+      }
+    };
     while (av_read_frame(format, packet) >= 0) {
       if (packet->stream_index == videoIndex) ++probe->video->frames;
-      if (AVCodecContext* decoder = subtitleDecoders[packet->stream_index]) {
+      AVCodecContext* decoder = decoders[packet->stream_index];
+      if (decoder && decoder->codec_type == AVMEDIA_TYPE_AUDIO) {
+        if (avcodec_send_packet(decoder, packet) >= 0) takeSound(decoder, packet->stream_index);
+      } else if (decoder) {
         AVSubtitle subtitle{};
         int got = 0;
         if (avcodec_decode_subtitle2(decoder, &subtitle, &got, packet) >= 0 && got) {
@@ -98,8 +152,14 @@ std::optional<MediaProbe> ProbeMedia(const std::filesystem::path& path) {
       }
       av_packet_unref(packet);
     }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+      if (!decoders[i] || decoders[i]->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+      avcodec_send_packet(decoders[i], nullptr);
+      takeSound(decoders[i], i);
+    }
+    av_frame_free(&frame);
     av_packet_free(&packet);
-    for (AVCodecContext*& decoder : subtitleDecoders) avcodec_free_context(&decoder);
+    for (AVCodecContext*& decoder : decoders) avcodec_free_context(&decoder);
   }
   avformat_close_input(&format);
   return probe;

@@ -46,6 +46,11 @@ struct MediaProbe {
     // For a text subtitle stream: each cue's start in milliseconds and its
     // text, as the libraries' decoder reads it.
     std::vector<std::pair<int, std::string>> cues;
+    // For a sound stream: the stretches of its decoded sound that are loud
+    // (a peak above 1/20 of full scale in each 10 ms), each from its start to
+    // its end in seconds of the stream's timestamps; stretches less than
+    // 50 ms apart count as one.
+    std::vector<std::pair<double, double>> loud;
   };
   std::vector<Stream> streams;
 };

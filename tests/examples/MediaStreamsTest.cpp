@@ -89,6 +89,9 @@ TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReporte
     std::vector<std::pair<int, std::string>> cues;  // of every subtitle stream of the output
     std::vector<LeftOut> leftOut;
     std::string damageWarning;  // a pattern of the warning; empty: none
+    // The stretches of sound of the output's first sound track, in seconds;
+    // empty: not looked at.
+    std::vector<std::pair<double, double>> loud = {};
   } cases[] = {
       {"two-tracks.mkv",
        {.sounds = {{1, "eng", "Dialogue"}, {6, "fre", "Surround"}}},
@@ -141,6 +144,17 @@ TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReporte
        {{"subtitle stream (subrip, eng)", "the MPEG-4 audio (M4A) output holds no subtitles"},
         {"subtitle stream (hdmv_pgs_subtitle, ger)", "the MPEG-4 audio (M4A) output holds no subtitles"}},
        ""},
+      {"late-sound.mkv",
+       // The sound starts half a second after the picture and stops for a
+       // second in the middle: each stretch keeps its time.
+       {.seconds = 3, .sounds = {{2, "eng", "", 0.5, 1.5, 1.0}}},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"}, {"audio", "aac", 2, "eng", "", true}},
+       {},
+       {},
+       "",
+       {{0.5, 1.5}, {2.5, 3.0}}},
       {"cut-short.mp4",
        {.seconds = 4, .sounds = {{2}}, .soundEncoder = "aac", .indexAtStart = true},
        Damage::kCutAtHalf,
@@ -189,6 +203,18 @@ TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReporte
       if (expected.type != "video") EXPECT_EQ(stream.language, expected.language);
       if (!expected.title.empty()) EXPECT_EQ(stream.handlerName, expected.title);
       if (expected.type == "subtitle") EXPECT_THAT(stream.cues, ElementsAreArray(testCase.cues));
+    }
+    if (!testCase.loud.empty()) {
+      const auto sound = std::find_if(probe->streams.begin(), probe->streams.end(),
+                                      [](const ozr::testing::MediaProbe::Stream& stream) { return stream.type == "audio"; });
+      ASSERT_NE(sound, probe->streams.end());
+      // Within an audio frame or two, as the encoder's frames fall.
+      constexpr double kTolerance = 0.05;
+      EXPECT_EQ(sound->loud.size(), testCase.loud.size()) << ::testing::PrintToString(sound->loud);
+      for (std::size_t i = 0; i < std::min(sound->loud.size(), testCase.loud.size()); ++i) {
+        EXPECT_NEAR(sound->loud[i].first, testCase.loud[i].first, kTolerance) << "stretch " << i;
+        EXPECT_NEAR(sound->loud[i].second, testCase.loud[i].second, kTolerance) << "stretch " << i;
+      }
     }
     if (testCase.damage == Damage::kCutAtHalf) EXPECT_LT(probe->durationSeconds, 3);
     if (testCase.damage == Damage::kNone) EXPECT_NEAR(probe->durationSeconds, testCase.clip.seconds, 0.1);

@@ -75,7 +75,7 @@ class Writer {
 
   void WriteAll() {
     if (video_.encoder) WritePictures();
-    for (Track& sound : sounds_) WriteSound(sound);
+    for (std::size_t i = 0; i < sounds_.size(); ++i) WriteSound(sounds_[i], clip_.sounds[i]);
     for (std::size_t i = 0; i < subtitles_.size(); ++i) WriteSubtitles(subtitles_[i], clip_.subtitles[i]);
     Check(av_write_trailer(format_), "trailer");
     Check(avio_closep(&format_->pb), "close");
@@ -175,11 +175,17 @@ class Writer {
     Encode(video_, nullptr);
   }
 
-  void WriteSound(Track& track) {
+  // The tone from the sound's start to the clip's end, its gap left out;
+  // each frame's time is its first sample's.
+  void WriteSound(Track& track, const StreamsClip::Sound& sound) {
     AVCodecContext& encoder = *track.encoder;
     const int frameSamples = encoder.frame_size > 0 ? encoder.frame_size : 1024;
     const std::int64_t samples = std::llround(clip_.seconds * kSampleRate);
-    for (std::int64_t done = 0; done < samples; done += frameSamples) {
+    const std::int64_t gapFrom = std::llround(sound.gapFromSeconds * kSampleRate);
+    const std::int64_t gapTo = gapFrom + std::llround(sound.gapSeconds * kSampleRate);
+    for (std::int64_t done = std::llround(sound.startSeconds * kSampleRate); done < samples; done += frameSamples) {
+      if (done >= gapFrom && done < gapTo) done = gapTo;
+      if (done >= samples) break;
       av_frame_unref(frame_);
       frame_->format = encoder.sample_fmt;
       frame_->sample_rate = kSampleRate;

@@ -15,6 +15,12 @@ struct StreamsClip {
     int channels = 2;
     std::string language;  // empty: none recorded
     std::string title;
+    // The first sound's time: the track is silent (has no packets) before.
+    double startSeconds = 0;
+    // A stretch of the track, from `gapFromSeconds` for `gapSeconds`, with no
+    // packets: the sound after it keeps its times.
+    double gapFromSeconds = 0;
+    double gapSeconds = 0;
   };
   struct Subtitle {
     // The libraries' codec name: a text one ("subrip", "ass", "webvtt",

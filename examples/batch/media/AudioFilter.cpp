@@ -1,5 +1,6 @@
 #include "AudioFilter.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "MediaError.h"
@@ -75,7 +76,12 @@ void AudioFilter::MakeConverter(const AVFrame& frame, AVChannelLayout layout) {
   const auto format = static_cast<AVSampleFormat>(frame.format);
   int error = 0;
   converterIn_ = AddFilter(converter_.get(), "abuffer", SourceArguments(format, frame.sample_rate, layout), error);
-  AVFilterContext* resample = converterIn_ ? AddFilter(converter_.get(), "aresample", "", error) : nullptr;
+  // Timestamp matching ("async") fills and cuts; its first sound is placed
+  // where the sound before ended (in samples of the incoming rate), the
+  // source's start for the first converter.
+  const std::string matching =
+      "async=1:first_pts=" + std::to_string(av_rescale(samplesFramed_, frame.sample_rate, sampleRate_));
+  AVFilterContext* resample = converterIn_ ? AddFilter(converter_.get(), "aresample", matching, error) : nullptr;
   AVFilterContext* shape =
       resample ? AddFilter(converter_.get(), "aformat",
                            std::string("sample_fmts=") + av_get_sample_fmt_name(format_) +
@@ -96,10 +102,9 @@ void AudioFilter::MakeConverter(const AVFrame& frame, AVChannelLayout layout) {
   converterLayout_ = layout;
   converterFormat_ = format;
   converterRate_ = frame.sample_rate;
-  samplesIn_ = 0;
 }
 
-void AudioFilter::Push(const AVFrame& frame) {
+void AudioFilter::Push(const AVFrame& frame, double seconds) {
   AVChannelLayout layout = LayoutOf(frame);
   const bool sameShape = converter_ && av_channel_layout_compare(&layout, &converterLayout_) == 0 &&
                          frame.format == converterFormat_ && frame.sample_rate == converterRate_;
@@ -115,8 +120,8 @@ void AudioFilter::Push(const AVFrame& frame) {
     av_frame_unref(moved_.get());
     Fail(error);
   }
-  moved_->pts = samplesIn_;
-  samplesIn_ += frame.nb_samples;
+  const bool timed = frame.best_effort_timestamp != AV_NOPTS_VALUE || frame.pts != AV_NOPTS_VALUE;
+  moved_->pts = timed ? std::llround(seconds * frame.sample_rate) : AV_NOPTS_VALUE;
   // Takes the reference over, whatever the result.
   if (error = av_buffersrc_add_frame(converterIn_, moved_.get()); error < 0) Fail(error);
   MoveConverted(false);

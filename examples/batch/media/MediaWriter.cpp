@@ -234,9 +234,9 @@ void MediaWriter::EncodeFiltered() {
   }
 }
 
-void MediaWriter::WriteAudio(const AVFrame& frame, std::size_t track) {
+void MediaWriter::WriteAudio(const AVFrame& frame, double seconds, std::size_t track) {
   AudioTrack& audio = audio_.at(track);
-  audio.filter->Push(frame);
+  audio.filter->Push(frame, seconds);
   EncodeFilteredAudio(audio);
 }
 

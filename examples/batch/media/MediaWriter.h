@@ -61,9 +61,11 @@ class MediaWriter {
   // A picture shown `seconds` after the start. A picture that would fall on
   // the time of the one before at the output's frame rate is dropped.
   void WriteVideo(const AVFrame& frame, double seconds);
-  // Sound of audio track `track` (0 for the first of `audioTracks`)
-  // following that track's sound written before.
-  void WriteAudio(const AVFrame& frame, std::size_t track = 0);
+  // Sound of audio track `track` (0 for the first of `audioTracks`) heard
+  // `seconds` after the start, as pictures are shown: each track's sound
+  // starts at the start, a late start or a gap filled with silence
+  // (AudioFilter).
+  void WriteAudio(const AVFrame& frame, double seconds, std::size_t track = 0);
   // A cue of subtitle stream `track` (0 for the first of `subtitles`) shown
   // `seconds` after the start (its start_display_time later still).
   void WriteSubtitle(const AVSubtitle& subtitle, double seconds, std::size_t track);

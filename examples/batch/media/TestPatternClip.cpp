@@ -106,7 +106,8 @@ void WriteTestPatternClip(const std::filesystem::path& path, const TestPatternCl
         throw MediaError("cannot make the test pattern: " + ErrorText(error));
       sound->nb_samples = static_cast<int>(std::min<std::int64_t>(kSamplesPerFrame, until - samplesWritten));
       FillTone(*sound, samplesWritten);
-      writer.WriteAudio(*sound);
+      sound->pts = samplesWritten;
+      writer.WriteAudio(*sound, static_cast<double>(samplesWritten) / kSampleRate);
       samplesWritten += sound->nb_samples;
       sound->nb_samples = kSamplesPerFrame;
     }
