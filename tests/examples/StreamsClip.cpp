@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,13 +28,6 @@ constexpr char kSubtitleHeader[] =
     "MarginL, MarginR, MarginV, Encoding\r\n"
     "Style: Default,Sans,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\r\n\r\n"
     "[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
-
-struct Cue {
-  int startMs;
-  const char* text;
-};
-constexpr Cue kCues[] = {{200, "First cue"}, {600, "Second cue"}};
-constexpr int kCueMs = 300;
 
 void Check(int result, const std::string& step) {
   if (result < 0) throw std::runtime_error("cannot write the test source: " + step);
@@ -209,36 +203,36 @@ class Writer {
   }
 
   void WriteSubtitles(Track& track, const StreamsClip::Subtitle& subtitle) {
-    for (const Cue& cue : kCues) {
-      if (cue.startMs >= clip_.seconds * 1000) break;
-      std::uint8_t buffer[1024];
+    for (const StreamsClip::Cue& cue : subtitle.cues) {
+      if (cue.startMs >= clip_.seconds * 1000) continue;
+      std::vector<std::uint8_t> buffer(1024 + 2 * cue.text.size());
       int size = 0;
       if (track.encoder) {
         AVSubtitleRect rect{};
         rect.type = SUBTITLE_ASS;
-        const std::string line = std::string("0,0,Default,,0,0,0,,") + cue.text;
+        const std::string line = "0,0,Default,,0,0,0,," + cue.text;
         rect.ass = const_cast<char*>(line.c_str());
         AVSubtitleRect* rects[] = {&rect};
         AVSubtitle event{};
-        event.end_display_time = kCueMs;
+        event.end_display_time = static_cast<std::uint32_t>(cue.durationMs);
         event.num_rects = 1;
         event.rects = rects;
         event.pts = av_rescale_q(cue.startMs, {1, 1000}, AV_TIME_BASE_Q);
-        size = avcodec_encode_subtitle(track.encoder.get(), buffer, sizeof buffer, &event);
+        size = avcodec_encode_subtitle(track.encoder.get(), buffer.data(), static_cast<int>(buffer.size()), &event);
         Check(size, "subtitle " + subtitle.codec);
       } else if (track.stream->codecpar->codec_id == AV_CODEC_ID_HDMV_PGS_SUBTITLE) {
         // An empty display set: its end segment alone.
         const std::uint8_t end[] = {0x80, 0x00, 0x00};
         size = sizeof end;
-        std::memcpy(buffer, end, size);
+        std::memcpy(buffer.data(), end, size);
       } else {
         size = 32;
-        std::memset(buffer, 0x5A, size);
+        std::memset(buffer.data(), 0x5A, size);
       }
       Check(av_new_packet(packet_, size), "subtitle packet");
-      std::memcpy(packet_->data, buffer, size);
+      std::memcpy(packet_->data, buffer.data(), size);
       packet_->pts = packet_->dts = av_rescale_q(cue.startMs, {1, 1000}, track.stream->time_base);
-      packet_->duration = av_rescale_q(kCueMs, {1, 1000}, track.stream->time_base);
+      packet_->duration = av_rescale_q(cue.durationMs, {1, 1000}, track.stream->time_base);
       packet_->stream_index = track.stream->index;
       packet_->flags |= AV_PKT_FLAG_KEY;
       Check(av_interleaved_write_frame(format_, packet_), "subtitle packet");

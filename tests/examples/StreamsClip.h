@@ -22,15 +22,22 @@ struct StreamsClip {
     double gapFromSeconds = 0;
     double gapSeconds = 0;
   };
+  // A subtitle cue: its start, how long it shows and its text.
+  struct Cue {
+    int startMs = 0;
+    int durationMs = 0;
+    std::string text;
+  };
   struct Subtitle {
     // The libraries' codec name: a text one ("subrip", "ass", "webvtt",
-    // "mov_text") is encoded from two cues ("First cue" at 0.2 s, "Second
-    // cue" at 0.6 s, 0.3 s each); a bitmap one gets packets at those times
-    // that show nothing ("hdmv_pgs_subtitle": an empty display set) or are
-    // filler ("dvd_subtitle").
+    // "mov_text") is encoded from `cues`; a bitmap one gets packets at the
+    // cues' times that show nothing ("hdmv_pgs_subtitle": an empty display
+    // set) or are filler ("dvd_subtitle").
     std::string codec;
     std::string language;
     std::string title;
+    // Those that start within the clip are written.
+    std::vector<Cue> cues = {{200, 300, "First cue"}, {600, 300, "Second cue"}};
   };
 
   double seconds = 1;

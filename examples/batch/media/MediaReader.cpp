@@ -70,7 +70,6 @@ MediaReader::MediaReader(const std::filesystem::path& source, int threads, const
   if (const int error = avformat_find_stream_info(format, nullptr); error < 0) ThrowReadError(error);
 
   const std::span streams(format->streams, format->nb_streams);
-  for (AVStream* stream : streams) stream->discard = AVDISCARD_ALL;
   const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (video >= 0 && !(format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
     const AVCodecParameters& picture = *format->streams[video]->codecpar;
@@ -119,7 +118,6 @@ bool MediaReader::OpenDecoder(Stream& stream, int threads) {
   if (const int error = avcodec_open2(decoder.get(), codec, nullptr); error < 0)
     throw MediaError("cannot decode the source's " + std::string(av_get_media_type_string(codec->type)) + " (" +
                      codec->name + "): " + ErrorText(error));
-  stream.stream->discard = AVDISCARD_DEFAULT;
   stream.decoder = std::move(decoder);
   return true;
 }
@@ -163,10 +161,7 @@ std::vector<SubtitleTrack> MediaReader::SubtitleTracks() const {
 }
 
 void MediaReader::LeaveOutSubtitles() {
-  for (Stream& stream : subtitles_) {
-    stream.stream->discard = AVDISCARD_ALL;
-    byIndex_[stream.stream->index] = nullptr;
-  }
+  for (Stream& stream : subtitles_) byIndex_[stream.stream->index] = nullptr;
   subtitles_.clear();
 }
 
@@ -201,8 +196,11 @@ bool MediaReader::ReadAll(const FrameHandler& handler, const SubtitleHandler& su
     }
     const auto index = static_cast<std::size_t>(packet->stream_index);
     Stream* stream = index < byIndex_.size() ? byIndex_[index] : nullptr;
+    // Every stream counts for how far the reading reaches, as the duration
+    // the source states counts them all; the packets of a stream not
+    // decoded are dropped once noted.
+    if (index < byIndex_.size()) NoteRead(*format_->streams[index], *packet);
     if (stream) {
-      NoteRead(*stream->stream, *packet);
       const bool goOn = stream->stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE
                             ? DecodeSubtitle(*stream, packet.get(), subtitles)
                             : Decode(*stream, packet.get(), handler);

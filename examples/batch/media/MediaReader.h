@@ -53,7 +53,9 @@ struct SubtitleTrack {
 // ends the reading as the end of the source would; reading that ends short
 // of the duration the source states (by more than kShortfallSeconds, for a
 // source whose duration is not merely estimated from its bit rate) is a
-// source cut short. Damage() then says so for the user. What is NOT
+// source cut short. How far the reading reaches counts the packets of every
+// stream, those not decoded too (they are read and dropped), since a
+// container's duration counts them all. Damage() then says so for the user. What is NOT
 // guaranteed is that a damaged stream yields every frame that it still holds.
 class MediaReader {
  public:
@@ -130,7 +132,7 @@ class MediaReader {
   bool DecodeSubtitle(Stream& stream, AVPacket* packet, const SubtitleHandler& handler);
   // Seconds from the start of the source at `time`, in the stream's time base.
   double SecondsOf(const AVStream& stream, std::int64_t time) const;
-  // Notes how far `packet` of `stream` reaches.
+  // Notes how far `packet` of `stream` (decoded or not) reaches.
   void NoteRead(const AVStream& stream, const AVPacket& packet);
 
   const std::atomic<bool>& stopRequested_;
