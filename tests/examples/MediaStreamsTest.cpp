@@ -173,6 +173,16 @@ TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReporte
        {},
        {{"subtitle stream (subrip, eng)", "the MPEG-4 audio (M4A) output holds no subtitles"}},
        ""},
+      {"long-cue.mkv",
+       // mov_text holds at most 65535 bytes of text in a cue: a longer one
+       // is carried cut to that.
+       {.sounds = {{2}}, .subtitles = {{"ass", "eng", "", {{200, 300, std::string(70000, 'x')}}}}},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"}, {"audio", "aac", 2, "und", "", true}, {"subtitle", "mov_text", 0, "eng", ""}},
+       {{200, std::string(65535, 'x')}},
+       {},
+       ""},
       {"cut-short.mp4",
        {.seconds = 4, .sounds = {{2}}, .soundEncoder = "aac", .indexAtStart = true},
        Damage::kCutAtHalf,

@@ -54,6 +54,16 @@ struct OutputFormatFree {
 };
 using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatFree>;
 
+// A subtitle cue that a decoder fills, freed with avsubtitle_free when this
+// goes, whichever way out is taken (a handler that throws included).
+struct ScopedSubtitle {
+  AVSubtitle cue{};
+  ScopedSubtitle() = default;
+  ScopedSubtitle(const ScopedSubtitle&) = delete;
+  ScopedSubtitle& operator=(const ScopedSubtitle&) = delete;
+  ~ScopedSubtitle() { avsubtitle_free(&cue); }
+};
+
 // The libraries' text for an error code ("Invalid data found when processing
 // input", "No such file or directory").
 inline std::string ErrorText(int error) {

@@ -247,9 +247,10 @@ bool MediaReader::Drain(Stream& stream, const FrameHandler& handler) {
 }
 
 bool MediaReader::DecodeSubtitle(Stream& stream, AVPacket* packet, const SubtitleHandler& handler) {
-  AVSubtitle cue{};
+  ScopedSubtitle decoded;
+  const AVSubtitle& cue = decoded.cue;
   int got = 0;
-  if (avcodec_decode_subtitle2(stream.decoder.get(), &cue, &got, packet) < 0) {
+  if (avcodec_decode_subtitle2(stream.decoder.get(), &decoded.cue, &got, packet) < 0) {
     ++undecodable_;
     return true;
   }
@@ -257,9 +258,7 @@ bool MediaReader::DecodeSubtitle(Stream& stream, AVPacket* packet, const Subtitl
   const std::int64_t start = format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
   const double seconds =
       cue.pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(cue.pts - start) / AV_TIME_BASE;
-  const bool goOn = !handler || handler(stream.track, cue, seconds);
-  avsubtitle_free(&cue);
-  return goOn;
+  return !handler || handler(stream.track, cue, seconds);
 }
 
 std::string MediaReader::Damage() const {

@@ -1,7 +1,12 @@
 #include "MediaWriter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "EncoderLookup.h"
 #include "FrameFit.h"
@@ -45,6 +50,83 @@ void ChooseLayout(const AVCodec* codec, int channels, AVChannelLayout* layout) {
   }
   if (sameCount) av_channel_layout_copy(layout, sameCount);
 }
+
+// mov_text stores the length of a cue's text in 16 bits.
+constexpr std::size_t kMostCueTextBytes = 0xFFFF;
+
+// Where the text of an ASS event line ("ReadOrder,Layer,Style,Name,MarginL,
+// MarginR,MarginV,Effect,Text") begins.
+std::size_t EventTextStart(std::string_view line) {
+  std::size_t at = 0;
+  for (int field = 0; field < 8; ++field) {
+    const std::size_t comma = line.find(',', at);
+    if (comma == std::string_view::npos) return 0;
+    at = comma + 1;
+  }
+  return at;
+}
+
+// The longest start of `text` of at most `bytes` bytes that ends on a
+// character's boundary, outside a style override ("{\i1}") and not on the
+// backslash of an escape ("\N").
+std::string_view CutText(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  const std::size_t open = text.rfind('{', end == 0 ? 0 : end - 1);
+  if (open != std::string_view::npos && open < end && text.find('}', open) >= end) end = open;
+  if (end > 0 && text[end - 1] == '\\') --end;
+  return text.substr(0, end);
+}
+
+// A cue as mov_text holds it: when the texts of its rects come to more than
+// kMostCueTextBytes, a copy with each text cut (the later rects first losing
+// theirs), pointing into lines this owns; else the cue as it is.
+class MovTextCue {
+ public:
+  explicit MovTextCue(const AVSubtitle& cue) : cue_(cue) {
+    const std::span rects(cue.rects, cue.num_rects);
+    std::size_t textBytes = 0;
+    for (const AVSubtitleRect* rect : rects) {
+      const std::string_view line = rect->ass ? rect->ass : "";
+      textBytes += line.size() - EventTextStart(line);
+      lineBytes_ += line.size();
+    }
+    if (textBytes <= kMostCueTextBytes) return;
+    lineBytes_ = 0;
+    std::size_t left = kMostCueTextBytes;
+    lines_.reserve(rects.size());
+    copies_.reserve(rects.size());
+    for (const AVSubtitleRect* rect : rects) {
+      const std::string_view line = rect->ass ? rect->ass : "";
+      const std::size_t start = EventTextStart(line);
+      const std::string_view text = CutText(line.substr(start), left);
+      left -= text.size();
+      std::string& cut = lines_.emplace_back(line.substr(0, start));
+      cut += text;
+      lineBytes_ += cut.size();
+      copies_.push_back(*rect);
+    }
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+      copies_[i].ass = lines_[i].data();
+      pointers_.push_back(&copies_[i]);
+    }
+    cue_.rects = pointers_.data();
+  }
+  MovTextCue(const MovTextCue&) = delete;
+  MovTextCue& operator=(const MovTextCue&) = delete;
+
+  AVSubtitle& Cue() { return cue_; }
+  // The bytes of its ASS lines.
+  std::size_t LineBytes() const { return lineBytes_; }
+
+ private:
+  AVSubtitle cue_;
+  std::size_t lineBytes_ = 0;
+  std::vector<std::string> lines_;
+  std::vector<AVSubtitleRect> copies_;
+  std::vector<AVSubtitleRect*> pointers_;
+};
 
 }  // namespace
 
@@ -276,14 +358,21 @@ void MediaWriter::EncodeFilteredAudio(AudioTrack& track) {
 void MediaWriter::WriteSubtitle(const AVSubtitle& subtitle, double seconds, std::size_t track) {
   if (subtitle.num_rects == 0) return;  // a cue that only clears the one before
   Stream& stream = subtitles_.at(track);
-  AVSubtitle cue = subtitle;
+  MovTextCue held(subtitle);
+  AVSubtitle& cue = held.Cue();
   // The cue's times from its own start; the start itself goes on the packet.
   cue.end_display_time -= cue.start_display_time;
   const std::int64_t startMs = std::llround(seconds * 1000) + subtitle.start_display_time;
   cue.start_display_time = 0;
   cue.pts = av_rescale_q(startMs, {1, 1000}, AV_TIME_BASE_Q);
-  constexpr int kMostCueBytes = 64 * 1024;
-  if (const int error = av_new_packet(packet_.get(), kMostCueBytes); error < 0)
+  // The encoded cue holds its text (no longer than the ASS lines) and a style
+  // record of 12 bytes for each change of style, which takes at least 4 bytes
+  // of the lines ("{\b1}"), and a few boxes of fixed size.
+  constexpr std::size_t kCueBoxBytes = 1024;
+  const std::size_t bytes = 4 * held.LineBytes() + kCueBoxBytes;
+  if (bytes > static_cast<std::size_t>(INT_MAX))
+    throw MediaError("cannot encode the " + stream.name + ": " + ErrorText(AVERROR(ERANGE)));
+  if (const int error = av_new_packet(packet_.get(), static_cast<int>(bytes)); error < 0)
     throw MediaError("cannot encode the " + stream.name + ": " + ErrorText(error));
   const int size = avcodec_encode_subtitle(stream.encoder.get(), packet_->data, packet_->size, &cue);
   if (size < 0) {
