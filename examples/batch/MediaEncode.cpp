@@ -132,14 +132,14 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
   try {
     media::MediaReader reader(source, settings.threads, cancelRequested);
     leftOut = reader.LeftOut();
-    std::vector<media::SubtitleSource> subtitles;
+    std::vector<media::SubtitleTrack> subtitles;
     const bool holdsSubtitles = media::MediaWriter::HoldsTextSubtitles(settings, output);
     const std::string noSubtitles = holdsSubtitles ? "the " + settings.containerName + " container holds text subtitles only"
                                                    : "the " + settings.containerName + " output holds no subtitles";
     for (const auto& stream : reader.SubtitleStreams())
       if (!holdsSubtitles || !stream.text) leftOut.push_back({stream.description, noSubtitles});
     if (holdsSubtitles) {
-      for (const media::SubtitleTrack& track : reader.SubtitleTracks()) subtitles.push_back({track.label, track.header});
+      subtitles = reader.SubtitleTracks();
     } else {
       reader.LeaveOutSubtitles();
     }

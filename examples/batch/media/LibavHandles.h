@@ -10,10 +10,8 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -38,8 +36,6 @@ struct FreeWith {
 using CodecContextPtr = std::unique_ptr<AVCodecContext, FreeWith<avcodec_free_context>>;
 using FramePtr = std::unique_ptr<AVFrame, FreeWith<av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, FreeWith<av_packet_free>>;
-using ResamplerPtr = std::unique_ptr<SwrContext, FreeWith<swr_free>>;
-using AudioFifoPtr = std::unique_ptr<AVAudioFifo, FreeWith<av_audio_fifo_free>>;
 using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FreeWith<avfilter_graph_free>>;
 // An opened input: closed with avformat_close_input.
 using InputFormatPtr = std::unique_ptr<AVFormatContext, FreeWith<avformat_close_input>>;

@@ -9,6 +9,7 @@
 
 #include "LeftOutStream.h"
 #include "LibavHandles.h"
+#include "SubtitleTrack.h"
 #include "TrackLabel.h"
 
 namespace ozrin::media {
@@ -26,12 +27,6 @@ struct VideoShape {
   // frames flagged interlaced say so too.
   bool interlaced = false;
   int bitsPerComponent = 8;  // of the decoded pictures: 8, 10, 12
-};
-
-// A text subtitle stream of a source, as a writer carries it on.
-struct SubtitleTrack {
-  TrackLabel label;
-  std::string header;  // the style sheet of its cues (the decoder's ASS header)
 };
 
 // A media source opened for decoding: the best video stream (cover pictures

@@ -132,7 +132,7 @@ class MovTextCue {
 
 MediaWriter::MediaWriter(const std::filesystem::path& path, const std::filesystem::path& outputName,
                          const OutputSettings& settings, const std::optional<VideoShape>& video,
-                         const std::vector<TrackLabel>& audioTracks, const std::vector<SubtitleSource>& subtitles)
+                         const std::vector<TrackLabel>& audioTracks, const std::vector<SubtitleTrack>& subtitles)
     : path_(path.string()), packet_(av_packet_alloc()), filtered_(av_frame_alloc()) {
   if (const std::string missing = MissingCodecMessage(settings); !missing.empty()) throw MediaError(missing);
   const AVOutputFormat* container = av_guess_format(nullptr, outputName.filename().c_str(), nullptr);
@@ -152,7 +152,7 @@ MediaWriter::MediaWriter(const std::filesystem::path& path, const std::filesyste
   }
   if (HoldsTextSubtitles(settings, outputName)) {
     subtitles_.reserve(subtitles.size());
-    for (const SubtitleSource& subtitle : subtitles) AddSubtitle(subtitle);
+    for (const SubtitleTrack& subtitle : subtitles) AddSubtitle(subtitle);
   }
   if (!HasVideo() && !HasAudio())
     throw MediaError(std::string("the source has no ") + (settings.video ? "video" : "audio") +
@@ -234,7 +234,7 @@ void MediaWriter::AddAudio(const AudioSettings& settings, const TrackLabel& labe
   }
 }
 
-void MediaWriter::AddSubtitle(const SubtitleSource& source) {
+void MediaWriter::AddSubtitle(const SubtitleTrack& source) {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MOV_TEXT);
   if (!codec) throw MediaError("cannot encode the subtitles: the media libraries have no mov_text encoder");
   CodecContextPtr encoder(avcodec_alloc_context3(codec));

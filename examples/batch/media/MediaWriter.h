@@ -11,17 +11,11 @@
 #include "LibavHandles.h"
 #include "MediaReader.h"
 #include "OutputSettings.h"
+#include "SubtitleTrack.h"
 #include "TrackLabel.h"
 #include "VideoFilter.h"
 
 namespace ozrin::media {
-
-// A text subtitle stream for a writer to carry: its label and the style
-// sheet its cues refer to (the source decoder's ASS header).
-struct SubtitleSource {
-  TrackLabel label;
-  std::string header;
-};
 
 // A media file being written at `path`: the container that the media
 // libraries take for the extension of `outputName` (the name the file will
@@ -47,7 +41,7 @@ class MediaWriter {
  public:
   MediaWriter(const std::filesystem::path& path, const std::filesystem::path& outputName,
               const OutputSettings& settings, const std::optional<VideoShape>& video,
-              const std::vector<TrackLabel>& audioTracks, const std::vector<SubtitleSource>& subtitles = {});
+              const std::vector<TrackLabel>& audioTracks, const std::vector<SubtitleTrack>& subtitles = {});
   ~MediaWriter();
   MediaWriter(const MediaWriter&) = delete;
   MediaWriter& operator=(const MediaWriter&) = delete;
@@ -92,7 +86,7 @@ class MediaWriter {
     std::int64_t samplesWritten = 0;
   };
   void AddAudio(const AudioSettings& settings, const TrackLabel& label, int threads);
-  void AddSubtitle(const SubtitleSource& source);
+  void AddSubtitle(const SubtitleTrack& source);
   void OpenEncoder(Stream& stream, const AVCodec* codec, AVDictionary** options, const std::string& codecName);
   // Encodes the converted sound the track's filter has ready; the last frame
   // padded with silence when the encoder takes only whole frames.

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
 
 #include "LibavHandles.h"
-
-extern "C" {
-#include <libavfilter/avfilter.h>
-}
 
 namespace ozrin::media {
 
@@ -64,11 +60,8 @@ class VideoFilter {
   bool Pull(AVFrame* frame);
 
  private:
-  struct GraphFree {
-    void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
-  };
   VideoFilterInput input_;
-  std::unique_ptr<AVFilterGraph, GraphFree> graph_;
+  FilterGraphPtr graph_;
   AVFilterContext* source_ = nullptr;  // owned by the graph
   AVFilterContext* sink_ = nullptr;    // owned by the graph
   FramePtr pending_;
