@@ -44,7 +44,7 @@ struct VideoShape {
 // comes.
 //
 // Damage: a packet the decoder refuses and a frame it fails to decode are
-// skipped, as players do, and counted; a read error after frames were decoded
+// skipped and counted, so the rest still plays; a read error after frames were decoded
 // ends the reading as the end of the source would; reading that ends short
 // of the duration the source states (by more than kShortfallSeconds, for a
 // source whose duration is not merely estimated from its bit rate) is a
