@@ -63,6 +63,8 @@ void WritePictureSource(const std::filesystem::path& path, const PictureSource& 
   AVStream* stream = avformat_new_stream(format, nullptr);
   stream->time_base = encoder->time_base;
   Check(avcodec_parameters_from_context(stream->codecpar, encoder), "stream");
+  if (source.containerPixelWidth > 0)
+    stream->sample_aspect_ratio = {source.containerPixelWidth, source.containerPixelHeight};
   if (source.clockwiseTurns != 0) {
     auto* matrix = reinterpret_cast<std::int32_t*>(
         av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));

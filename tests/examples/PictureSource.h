@@ -29,6 +29,11 @@ struct PictureSource {
   // upright, held in the stream's display matrix (".mov" only).
   int clockwiseTurns = 0;
   bool interlaced = false;  // top field first, flagged on each frame and the stream
+  // The shape of a stored pixel that the container states, as width:height
+  // (".mkv"), while the picture itself says its pixels are square; 0: the
+  // container states none.
+  int containerPixelWidth = 0;
+  int containerPixelHeight = 0;
 };
 
 // Writes `source` to `path`; throws std::runtime_error when it cannot.

@@ -240,6 +240,10 @@ bool MediaReader::Drain(Stream& stream, const FrameHandler& handler) {
     ++framesDecoded_;
     const std::int64_t pts = frame_->best_effort_timestamp;
     const double seconds = pts == AV_NOPTS_VALUE ? 0.0 : SecondsOf(*stream.stream, pts);
+    // The pixel shape by the rule that sized the output's frame (Video()):
+    // the container's, when it states one, over the picture's own.
+    if (kind == Kind::kVideo)
+      frame_->sample_aspect_ratio = av_guess_sample_aspect_ratio(format_.get(), stream.stream, frame_.get());
     const bool goOn = handler(kind, stream.track, *frame_, seconds);
     av_frame_unref(frame_.get());
     if (!goOn) return false;
