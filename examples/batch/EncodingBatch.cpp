@@ -225,8 +225,8 @@ JobReport EncodingBatch::RunJob(unsigned index) {
       // claimed it first keeps it.
       writtenByAnotherJob = std::find(outputsInHand_.begin(), outputsInHand_.end(), output) != outputsInHand_.end();
       if (writtenByAnotherJob) return;
-      outputsInHand_.push_back(output);
       UniqueName::AddName(output);
+      outputsInHand_.push_back(output);
     });
   } catch (const std::exception& error) {
     return finish(JobReport::Outcome::kFailed, std::string("cannot name the output: ") + error.what());

@@ -18,8 +18,9 @@ namespace ozrin::media {
 // from the source's start; a lead-in before the first sound and a gap
 // between frames are filled with silence, and sound that overlaps the sound
 // before is cut, when they exceed a tenth of a second (the converter's
-// threshold; less is left as it comes). A frame without a time of its own
-// follows the one before.
+// threshold; less is left as it comes), except at the first frame of each
+// converter, whose place is kept to the millisecond. A frame without a time
+// of its own follows the one before.
 //
 // Two graphs: the converting one (abuffer -> aresample in its timestamp
 // matching mode -> aformat -> abuffersink), made for the shape of the

@@ -58,7 +58,8 @@ class MediaWriter {
   // Sound of audio track `track` (0 for the first of `audioTracks`) heard
   // `seconds` after the start, as pictures are shown: each track's sound
   // starts at the start, a late start or a gap filled with silence
-  // (AudioFilter).
+  // (AudioFilter). A frame without a time of its own (no pts) follows the
+  // one before, whatever `seconds` says.
   void WriteAudio(const AVFrame& frame, double seconds, std::size_t track = 0);
   // A cue of subtitle stream `track` (0 for the first of `subtitles`) shown
   // `seconds` after the start (its start_display_time later still). A cue
