@@ -69,6 +69,12 @@ std::string JobLineNotices(const std::string& out) {
   return match[1];
 }
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 class MediaStreamsTest : public ozr::testing::TempHomeTest {
  protected:
   void SetUp() override {
@@ -181,6 +187,46 @@ TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReporte
        "H.264 1080p",
        {{"video", "h264"}, {"audio", "aac", 2, "und", "", true}, {"subtitle", "mov_text", 0, "eng", ""}},
        {{200, std::string(65535, 'x')}},
+       {},
+       ""},
+      {"styled-cue.mkv",
+       // A style override stores no text: 96000 bytes of ASS hold 16000
+       // bytes of text, which mov_text holds whole.
+       {.sounds = {{2}}, .subtitles = {{"ass", "eng", "", {{200, 300, Repeated("{\\b1}x{\\b0}y", 8000)}}}}},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"}, {"audio", "aac", 2, "und", "", true}, {"subtitle", "mov_text", 0, "eng", ""}},
+       {{200, Repeated("{\\b1}x{\\r}y", 8000)}},
+       {},
+       ""},
+      {"many-lines-cue.mkv",
+       // A line break is one byte of text: 20000 lines of "ab" are 60000
+       // bytes, all kept.
+       {.sounds = {{2}}, .subtitles = {{"ass", "eng", "", {{200, 300, Repeated("ab\\N", 20000)}}}}},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"}, {"audio", "aac", 2, "und", "", true}, {"subtitle", "mov_text", 0, "eng", ""}},
+       {{200, Repeated("ab\\N", 20000)}},
+       {},
+       ""},
+      {"brace-cue.mkv",
+       // A brace not followed by a backslash is text: the cue is cut to
+       // 65535 bytes of it.
+       {.sounds = {{2}}, .subtitles = {{"ass", "eng", "", {{200, 300, "a{b" + std::string(70000, 'x')}}}}},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"}, {"audio", "aac", 2, "und", "", true}, {"subtitle", "mov_text", 0, "eng", ""}},
+       {{200, "a{b" + std::string(65532, 'x')}},
+       {},
+       ""},
+      {"accented-cue.mkv",
+       // 80000 bytes of two-byte characters (U+00E9) after a style override:
+       // cut to the whole characters that fit in 65535 bytes of text (65534).
+       {.sounds = {{2}}, .subtitles = {{"ass", "eng", "", {{200, 300, "{\\i1}" + Repeated("\xC3\xA9", 40000)}}}}},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"}, {"audio", "aac", 2, "und", "", true}, {"subtitle", "mov_text", 0, "eng", ""}},
+       {{200, "{\\i1}" + Repeated("\xC3\xA9", 32767)}},
        {},
        ""},
       {"cut-short.mp4",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,33 +67,65 @@ std::size_t EventTextStart(std::string_view line) {
   return at;
 }
 
-// The longest start of `text` of at most `bytes` bytes that ends on a
-// character's boundary, outside a style override ("{\i1}") and not on the
-// backslash of an escape ("\N").
-std::string_view CutText(std::string_view text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
-  std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  const std::size_t open = text.rfind('{', end == 0 ? 0 : end - 1);
-  if (open != std::string_view::npos && open < end && text.find('}', open) >= end) end = open;
-  if (end > 0 && text[end - 1] == '\\') --end;
-  return text.substr(0, end);
+// A piece of an ASS text and the bytes of text the mov_text encoder stores
+// for it: a style override ("{\b1}", up to its closing brace, or to the end
+// of the text when it has none) stores none, a line break ("\N" or "\n") one
+// byte, and any other character (all its UTF-8 bytes; a brace not followed by
+// a backslash, and "\h", included) its own bytes. The encoder stores nothing
+// after an override it cannot read, so a text never stores more than its
+// pieces count.
+struct TextPiece {
+  std::size_t bytes = 0;        // of the ASS text
+  std::size_t storedBytes = 0;  // of the text mov_text stores
+};
+
+TextPiece PieceAt(std::string_view text, std::size_t at) {
+  const std::string_view rest = text.substr(at);
+  if (rest.starts_with("{\\")) {
+    const std::size_t close = rest.find('}', 2);
+    return {close == std::string_view::npos ? rest.size() : close + 1, 0};
+  }
+  if (rest.starts_with("\\N") || rest.starts_with("\\n")) return {2, 1};
+  std::size_t bytes = 1;
+  while (bytes < rest.size() && (static_cast<unsigned char>(rest[bytes]) & 0xC0) == 0x80) ++bytes;
+  return {bytes, bytes};
 }
 
-// A cue as mov_text holds it: when the texts of its rects come to more than
-// kMostCueTextBytes, a copy with each text cut (the later rects first losing
-// theirs), pointing into lines this owns; else the cue as it is.
+// The longest start of the ASS text `text`, in whole pieces (so on a
+// character's boundary, outside a style override and not inside a line
+// break), whose stored text is at most `room` bytes; and those bytes.
+struct TextCut {
+  std::string_view text;
+  std::size_t storedBytes = 0;
+};
+
+TextCut CutText(std::string_view text, std::size_t room) {
+  TextCut cut;
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const TextPiece piece = PieceAt(text, end);
+    if (piece.storedBytes > room - cut.storedBytes) break;
+    cut.storedBytes += piece.storedBytes;
+    end += piece.bytes;
+  }
+  cut.text = text.substr(0, end);
+  return cut;
+}
+
+// A cue as mov_text holds it: when the texts its rects store come to more
+// than kMostCueTextBytes, a copy with each text cut (the later rects first
+// losing theirs), pointing into lines this owns; else the cue as it is.
 class MovTextCue {
  public:
   explicit MovTextCue(const AVSubtitle& cue) : cue_(cue) {
     const std::span rects(cue.rects, cue.num_rects);
-    std::size_t textBytes = 0;
+    std::size_t storedBytes = 0;
     for (const AVSubtitleRect* rect : rects) {
       const std::string_view line = rect->ass ? rect->ass : "";
-      textBytes += line.size() - EventTextStart(line);
+      storedBytes += CutText(line.substr(EventTextStart(line)), SIZE_MAX).storedBytes;
       lineBytes_ += line.size();
     }
-    if (textBytes <= kMostCueTextBytes) return;
+    if (storedBytes <= kMostCueTextBytes) return;
     lineBytes_ = 0;
     std::size_t left = kMostCueTextBytes;
     lines_.reserve(rects.size());
@@ -100,10 +133,10 @@ class MovTextCue {
     for (const AVSubtitleRect* rect : rects) {
       const std::string_view line = rect->ass ? rect->ass : "";
       const std::size_t start = EventTextStart(line);
-      const std::string_view text = CutText(line.substr(start), left);
-      left -= text.size();
+      const TextCut text = CutText(line.substr(start), left);
+      left -= text.storedBytes;
       std::string& cut = lines_.emplace_back(line.substr(0, start));
-      cut += text;
+      cut += text.text;
       lineBytes_ += cut.size();
       copies_.push_back(*rect);
     }

@@ -63,8 +63,9 @@ class MediaWriter {
   void WriteAudio(const AVFrame& frame, double seconds, std::size_t track = 0);
   // A cue of subtitle stream `track` (0 for the first of `subtitles`) shown
   // `seconds` after the start (its start_display_time later still). A cue
-  // whose text is longer than mov_text holds (65535 bytes) is carried cut to
-  // that.
+  // whose text as mov_text stores it (without its style overrides, a line
+  // break one byte) is longer than mov_text holds (65535 bytes) is carried
+  // cut to that, on a character's boundary.
   void WriteSubtitle(const AVSubtitle& subtitle, double seconds, std::size_t track);
   // Flushes the converters and encoders, writes the container's index and
   // closes the file.
