@@ -98,6 +98,7 @@ TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReporte
     // The stretches of sound of the output's first sound track, in seconds;
     // empty: not looked at.
     std::vector<std::pair<double, double>> loud = {};
+    int pictures = 0;  // the output's video frames; 0: not looked at
   } cases[] = {
       {"two-tracks.mkv",
        {.sounds = {{1, "eng", "Dialogue"}, {6, "fre", "Surround"}}},
@@ -161,6 +162,30 @@ TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReporte
        {},
        "",
        {{0.5, 1.5}, {2.5, 3.0}}},
+      {"jumping.ts",
+       // A second of picture and sound, then both jump an hour on, as in a
+       // broadcast recording: the reading follows on across the jump, with
+       // no hour of silence and no gap in the picture.
+       {.seconds = 2, .sounds = {{2}}, .soundEncoder = "mp2", .jumpFromSeconds = 1, .jumpSeconds = 3600},
+       Damage::kNone,
+       "H.264 1080p",
+       {{"video", "h264"}, {"audio", "aac", 2, "und", "", true}},
+       {},
+       {},
+       "",
+       {{0.0, 2.0}},
+       20},
+      {"jumping-back.ts",
+       // The sound goes an hour back after its first second (two files
+       // joined end to end): none of what follows is dropped.
+       {.seconds = 2, .video = false, .sounds = {{2}}, .soundEncoder = "mp2", .jumpFromSeconds = 1, .jumpSeconds = -3600},
+       Damage::kNone,
+       "AAC Audio",
+       {{"audio", "aac", 2, "und", "", true}},
+       {},
+       {},
+       "",
+       {{0.0, 2.0}}},
       {"late-bitmap-cue.mkv",
        // The container's duration counts the cue, which ends 2.5 s after
        // the picture and sound: the source is whole.
@@ -289,6 +314,12 @@ TEST_F(MediaStreamsTest, SoundTracksAndSubtitlesAreKeptOrNamedAndDamageIsReporte
         EXPECT_NEAR(sound->loud[i].first, testCase.loud[i].first, kTolerance) << "stretch " << i;
         EXPECT_NEAR(sound->loud[i].second, testCase.loud[i].second, kTolerance) << "stretch " << i;
       }
+    }
+    if (testCase.pictures > 0) {
+      if (probe->video)
+        EXPECT_EQ(probe->video->frames, testCase.pictures);
+      else
+        ADD_FAILURE() << "no video in the output";
     }
     if (testCase.damage == Damage::kCutAtHalf) EXPECT_LT(probe->durationSeconds, 3);
     if (testCase.damage == Damage::kNone) EXPECT_NEAR(probe->durationSeconds, testCase.clip.seconds, 0.1);

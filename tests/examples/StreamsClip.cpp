@@ -1,11 +1,14 @@
 #include "StreamsClip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
+
+#include <FileBytes.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -53,6 +56,10 @@ class Writer {
     if (clip.video) video_ = AddVideo();
     for (const StreamsClip::Sound& sound : clip.sounds) sounds_.push_back(AddSound(sound));
     for (const StreamsClip::Subtitle& subtitle : clip.subtitles) subtitles_.push_back(AddSubtitle(subtitle));
+    // The streams are written one after the other, each whole: the writer
+    // puts their packets in time order however far apart their times lie
+    // (across a jump too), as a source's own writer would.
+    format_->max_interleave_delta = 0;
     Check(avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE), "open");
     AVDictionary* options = nullptr;
     if (clip.indexAtStart) av_dict_set(&options, "movflags", "+faststart", 0);
@@ -142,12 +149,27 @@ class Writer {
     return track;
   }
 
+  // Stamps `packet` of `stream` with the clip's jump: later from the jump
+  // on, or, for a jump back, later before it. A packet falls on the side of
+  // its middle (an encoder's delay puts its first packet a little before 0).
+  void Jump(const AVStream& stream, AVPacket& packet) const {
+    if (clip_.jumpSeconds == 0 || packet.pts == AV_NOPTS_VALUE) return;
+    const double middle = (static_cast<double>(packet.pts) + static_cast<double>(packet.duration) / 2) *
+                          av_q2d(stream.time_base);
+    const bool after = middle >= clip_.jumpFromSeconds;
+    const double seconds = after ? std::max(clip_.jumpSeconds, 0.0) : std::max(-clip_.jumpSeconds, 0.0);
+    const std::int64_t offset = std::llround(seconds / av_q2d(stream.time_base));
+    packet.pts += offset;
+    if (packet.dts != AV_NOPTS_VALUE) packet.dts += offset;
+  }
+
   // Sends `frame` (nullptr: the end) to the track's encoder and writes what
   // comes out.
   void Encode(Track& track, const AVFrame* frame) {
     Check(avcodec_send_frame(track.encoder.get(), frame), "encode");
     while (avcodec_receive_packet(track.encoder.get(), packet_) == 0) {
       av_packet_rescale_ts(packet_, track.encoder->time_base, track.stream->time_base);
+      Jump(*track.stream, *packet_);
       packet_->stream_index = track.stream->index;
       Check(av_interleaved_write_frame(format_, packet_), "packet");
     }
@@ -233,6 +255,7 @@ class Writer {
       std::memcpy(packet_->data, buffer.data(), size);
       packet_->pts = packet_->dts = av_rescale_q(cue.startMs, {1, 1000}, track.stream->time_base);
       packet_->duration = av_rescale_q(cue.durationMs, {1, 1000}, track.stream->time_base);
+      Jump(*track.stream, *packet_);
       packet_->stream_index = track.stream->index;
       packet_->flags |= AV_PKT_FLAG_KEY;
       Check(av_interleaved_write_frame(format_, packet_), "subtitle packet");
@@ -250,6 +273,29 @@ class Writer {
 
 }  // namespace
 
-void WriteStreamsClip(const std::filesystem::path& path, const StreamsClip& clip) { Writer(path, clip).WriteAll(); }
+void WriteStreamsClip(const std::filesystem::path& path, const StreamsClip& clip) {
+  if (clip.jumpSeconds >= 0) {
+    Writer(path, clip).WriteAll();
+    return;
+  }
+  // The stretch before the jump, an hour (say) late, then the one after at
+  // its own times.
+  StreamsClip before = clip;
+  before.seconds = clip.jumpFromSeconds;
+  before.jumpFromSeconds = 0;
+  before.jumpSeconds = -clip.jumpSeconds;
+  StreamsClip after = clip;
+  after.seconds = clip.seconds - clip.jumpFromSeconds;
+  after.jumpFromSeconds = 0;
+  after.jumpSeconds = clip.jumpFromSeconds;
+  std::string joined;
+  for (const StreamsClip* part : {&before, &after}) {
+    const std::filesystem::path partPath = path.parent_path() / ("part-" + path.filename().string());
+    Writer(partPath, *part).WriteAll();
+    joined += ReadFileBytes(partPath);
+    std::filesystem::remove(partPath);
+  }
+  WriteFileBytes(path, joined);
+}
 
 }  // namespace ozr::testing

@@ -9,7 +9,8 @@ namespace ozr::testing {
 // A short source with the streams a test asks for, made with the media
 // libraries in the test process: a small grey picture (MPEG-4 part 2, 64 x 64
 // at 10 frames a second), any number of sound tracks (a tone, in the encoder
-// named) and any number of subtitle tracks, each with its language and title.
+// named: "mp2" for an MPEG-TS) and any number of subtitle tracks, each with
+// its language and title.
 struct StreamsClip {
   struct Sound {
     int channels = 2;
@@ -48,10 +49,21 @@ struct StreamsClip {
   // For MP4 and MOV: the index written at the front of the file, as for
   // streaming, so that a file cut short still opens.
   bool indexAtStart = false;
+  // Times that jump, as in a broadcast recording or files joined end to end
+  // (for an MPEG-TS source): every packet of every stream from
+  // `jumpFromSeconds` on is stamped `jumpSeconds` later. A negative jump
+  // goes back: the packets before it are then stamped as much later, so
+  // that no time falls below zero, and, as a container's writer takes no
+  // time going back, the clip is written as two files joined end to end,
+  // the stretch before the jump and the one after (for a clip without
+  // subtitles).
+  double jumpFromSeconds = 0;
+  double jumpSeconds = 0;
 };
 
 // Writes `clip` to `path` in the container its extension names (".mkv",
-// ".mp4", ".mov"). Throws std::runtime_error naming the step that failed.
+// ".mp4", ".mov", ".ts"). Throws std::runtime_error naming the step that
+// failed.
 void WriteStreamsClip(const std::filesystem::path& path, const StreamsClip& clip);
 
 }  // namespace ozr::testing
