@@ -176,6 +176,29 @@ double MediaReader::SecondsOf(const AVStream& stream, std::int64_t time) const {
   return static_cast<double>(time) * av_q2d(stream.time_base) - static_cast<double>(start) / AV_TIME_BASE;
 }
 
+void MediaReader::FollowOn(const AVStream& stream, AVPacket& packet) {
+  const std::int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+  if (time == AV_NOPTS_VALUE) return;
+  // The packet's time with its stream's shift so far; where that lies far
+  // from the latest read, the stream has crossed a jump: the one another
+  // stream crossed first (its packets come a little apart from the others'
+  // in the source), else a new one, which moves the packet (and all that
+  // follow) to where the reading is.
+  constexpr auto kJump = static_cast<std::int64_t>(kJumpSeconds * AV_TIME_BASE);
+  const auto near = [&](std::int64_t at) { return at <= latestRead_ + kJump && at >= latestRead_ - kJump; };
+  const std::int64_t raw = av_rescale_q(time, stream.time_base, AV_TIME_BASE_Q);
+  std::int64_t& streamShift = streamShift_[static_cast<std::size_t>(stream.index)];
+  if (latestRead_ != AV_NOPTS_VALUE && !near(raw + streamShift)) {
+    if (!near(raw + jumpShift_)) jumpShift_ = latestRead_ - raw;
+    streamShift = jumpShift_;
+  }
+  const std::int64_t shift = av_rescale_q(streamShift, AV_TIME_BASE_Q, stream.time_base);
+  if (packet.pts != AV_NOPTS_VALUE) packet.pts += shift;
+  if (packet.dts != AV_NOPTS_VALUE) packet.dts += shift;
+  const std::int64_t end = av_rescale_q(time + shift + packet.duration, stream.time_base, AV_TIME_BASE_Q);
+  latestRead_ = latestRead_ == AV_NOPTS_VALUE ? end : std::max(latestRead_, end);
+}
+
 void MediaReader::NoteRead(const AVStream& stream, const AVPacket& packet) {
   const std::int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
   if (time != AV_NOPTS_VALUE) secondsRead_ = std::max(secondsRead_, SecondsOf(stream, time + packet.duration));
@@ -184,6 +207,8 @@ void MediaReader::NoteRead(const AVStream& stream, const AVPacket& packet) {
 bool MediaReader::ReadAll(const FrameHandler& handler, const SubtitleHandler& subtitles) {
   PacketPtr packet(av_packet_alloc());
   if (!packet) throw MediaError("cannot read the source: out of memory");
+  timesMayJump_ = (format_->iformat->flags & AVFMT_TS_DISCONT) != 0;
+  streamShift_.assign(format_->nb_streams, 0);
   for (;;) {
     const int read = av_read_frame(format_.get(), packet.get());
     if (read == AVERROR_EOF) break;
@@ -198,8 +223,13 @@ bool MediaReader::ReadAll(const FrameHandler& handler, const SubtitleHandler& su
     Stream* stream = index < byIndex_.size() ? byIndex_[index] : nullptr;
     // Every stream counts for how far the reading reaches, as the duration
     // the source states counts them all; the packets of a stream not
-    // decoded are dropped once noted.
-    if (index < byIndex_.size()) NoteRead(*format_->streams[index], *packet);
+    // decoded are dropped once noted. In a container whose times may jump,
+    // every stream's times follow on across a jump, shifted before decoding
+    // so that the frames a decoder still holds follow on too.
+    if (index < byIndex_.size()) {
+      if (timesMayJump_) FollowOn(*format_->streams[index], *packet);
+      NoteRead(*format_->streams[index], *packet);
+    }
     if (stream) {
       const bool goOn = stream->stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE
                             ? DecodeSubtitle(*stream, packet.get(), subtitles)
@@ -267,15 +297,18 @@ bool MediaReader::DecodeSubtitle(Stream& stream, AVPacket* packet, const Subtitl
 
 std::string MediaReader::Damage() const {
   // What the source says it lasts: its streams' own durations where they
-  // state them, else the container's.
+  // state them, else the container's; its end shifted as the jumps shifted
+  // the latest packets, as the reading's reach is.
   double stated = 0;
+  const double shifted = static_cast<double>(jumpShift_) / AV_TIME_BASE;
   const bool estimated = format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
   for (const Stream* stream : byIndex_) {
     if (!stream) continue;
     const AVStream& read = *stream->stream;
-    stated = std::max(stated, read.duration > 0 ? SecondsOf(read, (read.start_time == AV_NOPTS_VALUE ? 0 : read.start_time) +
-                                                                       read.duration)
-                                                : DurationSeconds());
+    const double end = read.duration > 0 ? SecondsOf(read, (read.start_time == AV_NOPTS_VALUE ? 0 : read.start_time) +
+                                                                read.duration)
+                                         : DurationSeconds();
+    stated = std::max(stated, end + shifted);
   }
   const bool cutShort = !estimated && stated > 0 && secondsRead_ < stated - kShortfallSeconds;
   if (!cutShort && undecodable_ == 0 && readError_.empty()) return {};

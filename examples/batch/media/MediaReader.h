@@ -52,6 +52,26 @@ struct VideoShape {
 // stream, those not decoded too (they are read and dropped), since a
 // container's duration counts them all. Damage() then says so for the user. What is NOT
 // guaranteed is that a damaged stream yields every frame that it still holds.
+//
+// Jumps: in a container whose times may jump (MPEG-TS, MPEG-PS: a broadcast
+// recording, files joined end to end), a packet whose time lies more than
+// kJumpSeconds after or before the latest time read so far (over all
+// streams) starts a new stretch: its times are shifted by as much, before
+// decoding, so that the reading follows on from where it was, and so are
+// those of every later packet of every stream once that stream crosses the
+// same jump (its packets lie far from the latest read too; in the source one
+// stream's packets come a little apart from another's). So sound and
+// picture keep together across the jump, with neither silence nor a gap for
+// a jump forward and nothing dropped for a jump back. How far the reading
+// reaches, and the duration the source states, count the shifted times. In
+// any other container the times are kept as they are (sound that starts
+// 30 s in stays 30 s in). What is NOT guaranteed: a jump of kJumpSeconds or
+// less is kept as the source has it; the new stretch follows on from the
+// latest time over all streams, not from each stream's own end, so a stream
+// may overlap its own end or leave a gap there by as much as the streams
+// were apart at the jump (usually a frame or two); a lone packet whose time
+// is far off moves the times that follow it; and DurationSeconds, read
+// before the reading, still counts the jumps.
 class MediaReader {
  public:
   enum class Kind { kVideo, kAudio };
@@ -65,6 +85,9 @@ class MediaReader {
   // How far reading may end before the duration the source states without
   // the source counting as cut short.
   static constexpr double kShortfallSeconds = 0.5;
+  // How far a packet's time may lie from the latest time read before, in a
+  // container whose times may jump, without counting as a jump.
+  static constexpr double kJumpSeconds = 10;
 
   MediaReader(const std::filesystem::path& source, int threads, const std::atomic<bool>& stopRequested);
   MediaReader(const MediaReader&) = delete;
@@ -127,6 +150,10 @@ class MediaReader {
   bool DecodeSubtitle(Stream& stream, AVPacket* packet, const SubtitleHandler& handler);
   // Seconds from the start of the source at `time`, in the stream's time base.
   double SecondsOf(const AVStream& stream, std::int64_t time) const;
+  // Shifts the times of `packet` of `stream` to follow on across the jumps
+  // met so far, taking a jump of its own as the start of a new stretch (in a
+  // container whose times may jump; see the class comment).
+  void FollowOn(const AVStream& stream, AVPacket& packet);
   // Notes how far `packet` of `stream` (decoded or not) reaches.
   void NoteRead(const AVStream& stream, const AVPacket& packet);
 
@@ -140,6 +167,15 @@ class MediaReader {
   std::int64_t framesDecoded_ = 0;
   std::int64_t undecodable_ = 0;  // packets refused and frames failed
   double secondsRead_ = 0;         // how far the packets read reach
+  // Whether the container's times may jump; the shift the latest jump met
+  // adds to a packet's times, the shift each stream's packets take now (that
+  // one once the stream has crossed the jump, by the source's stream
+  // indexes) and the end of the latest packet read (shifted), all in
+  // AV_TIME_BASE units (AV_NOPTS_VALUE before the first packet).
+  bool timesMayJump_ = false;
+  std::int64_t jumpShift_ = 0;
+  std::vector<std::int64_t> streamShift_;
+  std::int64_t latestRead_ = AV_NOPTS_VALUE;
   std::string readError_;          // the error that ended the reading, if one did
   std::vector<LeftOutStream> leftOut_;
   std::vector<SubtitleStream> subtitleStreams_;
