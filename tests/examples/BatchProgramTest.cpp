@@ -27,7 +27,6 @@
 
 #include <FileBytes.h>
 #include <TempHome.h>
-#include <qelcore/utility/Unicode.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -37,6 +36,7 @@ extern "C" {
 #include "HeldFeed.h"
 #include "MediaProbe.h"
 #include "PartialOutputs.h"
+#include "ProgramLogs.h"
 #include "ProgramRun.h"
 #include "batch/MediaEncode.h"
 #include "batch/SizeText.h"
@@ -57,29 +57,8 @@ namespace fs = std::filesystem;
 const std::string kBatch = OZRIN_BATCH_PROGRAM;
 const std::string kPrefs = OZRIN_PREFS_PROGRAM;
 
-// The value printed after `label` on a line of `out`.
-std::string PrintedValue(const std::string& out, const std::string& label) {
-  std::smatch match;
-  if (!std::regex_search(out, match, std::regex(label + " *([^\n]*)"))) return {};
-  return match[1];
-}
-
-// The records of a UTF-16LE log, one per element: the text after each CR LF.
-std::vector<std::string> LogRecords(const fs::path& log) {
-  std::string bytes = ReadFileBytes(log);
-  std::u16string text(bytes.size() / 2, u'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * 2);
-  if (!text.empty() && text.front() == u'\xFEFF') text.erase(0, 1);
-  const qelcore::UTF8String utf8 = qelcore::utility::UTF16ToUTF8(text);
-  std::vector<std::string> records;
-  std::string all(utf8.data(), utf8.size());
-  for (std::size_t start = 0; (start = all.find("\r\n", start)) != std::string::npos;) {
-    start += 2;
-    const std::size_t end = all.find("\r\n", start);
-    records.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
-  }
-  return records;
-}
+using ozr::testing::LogLines;
+using ozr::testing::PrintedValue;
 
 std::vector<std::string> RecordsWith(const std::vector<std::string>& records, const std::string& text) {
   std::vector<std::string> found;
@@ -194,20 +173,20 @@ TEST_F(BatchProgramTest, SourcesThatAreNotMediaFailTheirJobsAndTheBatchGoesOnAnd
   EXPECT_THAT(encodingLog.string(), ::testing::StartsWith(home().string()));
 
   const std::string stamp = "[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} (AM|PM) : ";
-  auto encoded = RecordsWith(LogRecords(encodingLog), "Encoded ");
+  auto encoded = RecordsWith(LogLines(encodingLog), "Encoded ");
   ASSERT_THAT(encoded, SizeIs(2));
   EXPECT_TRUE(std::regex_match(
       encoded[0], std::regex(stamp + "Encoded \"" + sources[0] + "\" to \"" + (media_ / "interview.m4a").string() +
                              "\" with the preset \"AAC Audio\" .*")))
       << encoded[0];
   EXPECT_THAT(encoded[1], HasSubstr("to \"" + (media_ / "b-roll.m4a").string() + "\""));
-  auto failed = RecordsWith(LogRecords(errorLog), "Failed to encode ");
+  auto failed = RecordsWith(LogLines(errorLog), "Failed to encode ");
   ASSERT_THAT(failed, SizeIs(3));
   for (std::size_t i = 0; i < failed.size(); ++i)
     EXPECT_TRUE(std::regex_match(failed[i], std::regex(stamp + "Failed to encode \"" + sources[i + 1] +
                                                        "\" with the preset \"AAC Audio\": cannot read the source: .*")))
         << failed[i];
-  EXPECT_THAT(RecordsWith(LogRecords(encodingLog), "missing.wav"), IsEmpty());
+  EXPECT_THAT(RecordsWith(LogLines(encodingLog), "missing.wav"), IsEmpty());
 
   const auto second = RunProgram(kBatch, arguments);
   EXPECT_EQ(second.exitCode, 1);
@@ -216,7 +195,7 @@ TEST_F(BatchProgramTest, SourcesThatAreNotMediaFailTheirJobsAndTheBatchGoesOnAnd
   EXPECT_THAT(FolderEntries(media_), SizeIs(8));
 
   // Both runs' records, each batch parted from the next by two empty lines.
-  const auto records = LogRecords(encodingLog);
+  const auto records = LogLines(encodingLog);
   encoded = RecordsWith(records, "Encoded ");
   ASSERT_THAT(encoded, SizeIs(4));
   EXPECT_THAT(encoded[2], HasSubstr("interview_1.m4a"));
@@ -225,7 +204,7 @@ TEST_F(BatchProgramTest, SourcesThatAreNotMediaFailTheirJobsAndTheBatchGoesOnAnd
   ASSERT_GE(firstOfSecondBatch - records.begin(), 2);
   EXPECT_EQ(*(firstOfSecondBatch - 1), "");
   EXPECT_EQ(*(firstOfSecondBatch - 2), "");
-  EXPECT_THAT(RecordsWith(LogRecords(errorLog), "Failed to encode "), SizeIs(6));
+  EXPECT_THAT(RecordsWith(LogLines(errorLog), "Failed to encode "), SizeIs(6));
 }
 
 TEST_F(BatchProgramTest, OutputFolderAndPresetNameForOneRunLeaveThePreferencesAsTheyWere) {
@@ -284,7 +263,7 @@ TEST_F(BatchProgramTest, WithoutSourcesEncodesFreshSampleClipsWithTheDefaultPres
     EXPECT_NEAR(probe->video->frames, expected.seconds * 25, 1);
   }
   EXPECT_THAT(run.out, HasSubstr("Done: 3 files encoded, 0 failed, of 3 jobs"));
-  const auto encoded = RecordsWith(LogRecords(PrintedValue(run.out, "Encoding log:")), "Encoded ");
+  const auto encoded = RecordsWith(LogLines(PrintedValue(run.out, "Encoding log:")), "Encoded ");
   ASSERT_THAT(encoded, SizeIs(3));
   for (const auto& expected : outputs)
     EXPECT_THAT(RecordsWith(encoded, (samples / expected.output).string()), SizeIs(1)) << expected.output;
@@ -381,7 +360,7 @@ TEST_F(BatchProgramTest, AStreamThatCannotBeDecodedIsLeftOutAndTheLogSaysSo) {
   ASSERT_TRUE(probe);
   EXPECT_FALSE(probe->video);
   EXPECT_TRUE(probe->audio);
-  const auto records = LogRecords(PrintedValue(run.out, "Encoding log:"));
+  const auto records = LogLines(PrintedValue(run.out, "Encoding log:"));
   const auto encoded = std::find_if(records.begin(), records.end(), [](const std::string& record) {
     return record.find("Encoded ") != std::string::npos;
   });
@@ -532,7 +511,7 @@ TEST_F(BatchProgramTest, ASignalCancelsTheBatchAndLeavesNoPartialOutput) {
     EXPECT_THAT(FolderEntries(media), ::testing::ElementsAre("b-roll.mp4", "b-roll.wav", "interview.wav", "live.wav"));
     EXPECT_THAT(result->err, HasSubstr("[2/3] " + live.string() + ": cancelled; no output was kept"));
     EXPECT_THAT(result->out, HasSubstr("Cancelled: 1 file encoded, 0 failed, of 3 jobs"));
-    const auto cancelled = RecordsWith(LogRecords(PrintedValue(result->out, "Error log:")), "Cancelled encoding ");
+    const auto cancelled = RecordsWith(LogLines(PrintedValue(result->out, "Error log:")), "Cancelled encoding ");
     // One error log for both runs: the second finds the first run's cancel too.
     ASSERT_THAT(cancelled, SizeIs(signal == SIGINT ? 1 : 2));
     EXPECT_THAT(cancelled.back(), HasSubstr("\"" + live.string() + "\""));
