@@ -2,10 +2,12 @@
 // test starts: a batch that finishes exits 0, one cancelled from the window
 // (Esc) exits 130.
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -65,6 +67,21 @@ TEST_F(BatchDesktopTest, EscInTheWindowCancelsAndExits130) {
   EXPECT_EQ(result->exitCode, 130) << result->err;
   EXPECT_THAT(result->out, HasSubstr("Cancelled: 0 files encoded, 0 failed, of 1 job"));
   EXPECT_THAT(ozr::testing::PartialOutputsOf(media_ / "live.mp4"), ::testing::IsEmpty());
+}
+
+// A desktop without a session bus (no D-Bus, so no screen reader either): the
+// window still opens, and the user's terminal shows only the program's own
+// lines.
+TEST_F(BatchDesktopTest, WithoutASessionBusTheWindowOpensAndTheToolkitPrintsNothing) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home() / "no-bus").string()).c_str(), 1);
+  ::unsetenv("GTK_A11Y");
+  ::unsetenv("AT_SPI_BUS_ADDRESS");
+  const auto run =
+      ozr::testing::RunProgram(kBatch, {"--ui=desktop", "--jobs", "1", (media_ / "interview.wav").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Done: 1 file encoded, 0 failed, of 1 job"));
+  std::istringstream err(run.err);
+  for (std::string line; std::getline(err, line);) EXPECT_THAT(line, ::testing::StartsWith("ozrin-batch: "));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <gtk/gtk.h>
+
 #include <gtest/gtest.h>
 #include <boost/intrusive_ptr.hpp>
 
@@ -143,29 +145,26 @@ TEST_F(DialogWindowTest, TheWindowShowsItsBarAdvancingAndACancelClickEndsTheBatc
         return false;
       return std::abs(x - (800 - width) / 2) <= 1 && std::abs(y - (600 - height) / 2) <= 1;
     })) << ShellOutput("xdotool getwindowgeometry " + std::to_string(window));
-    const Color fill = ThemeColor(qelui::ui::kColorProgressFill);
     // Two pictures, the bar further along in the second.
     int earlier = 0;
     ASSERT_TRUE(Eventually([&] {
       WindowPicture picture(Display(), window);
-      earlier = picture.Taken() ? picture.Count(fill) : 0;
+      earlier = picture.Taken() ? picture.CountAccent() : 0;
       return earlier > 0;
     }));
     int later = 0;
     ASSERT_TRUE(Eventually([&] {
       WindowPicture picture(Display(), window);
-      later = picture.Taken() ? picture.Count(fill) : 0;
+      later = picture.Taken() ? picture.CountAccent() : 0;
       // Some columns further (the bar fills in about eight seconds).
       if (later < earlier + 100) return false;
       picture.WritePNG(std::filesystem::path(OZR_ARTIFACT_DIR) / "dialog-window.png");
       return true;
     })) << "the bar did not advance: "
-        << earlier << " then " << later << " filled pixels";
+        << earlier << " then " << later << " accent pixels";
 
-    WindowPicture picture(Display(), window);
     int x = 0, y = 0;
-    ASSERT_TRUE(picture.CentreOf(ThemeColor(qelui::ui::kColorButtonFace), 20, x, y))
-        << "no Cancel button in the window";
+    ASSERT_TRUE(WindowPicture(Display(), window).CentreOfLastRow(x, y)) << "no Cancel button in the window";
     ShellOutput("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
                 std::to_string(y) + " click 1");
   });
@@ -199,6 +198,11 @@ TEST_F(DialogWindowTest, EscAndClosingTheWindowAreCancelRequests) {
 }
 
 TEST_F(DialogWindowTest, PaintsAtMostThirtyTimesASecondHoweverFastProgressArrives) {
+  // The toolkit's own transitions (as the window opens and takes the focus)
+  // run at the display's rate for a few tenths of a second, as a user who
+  // turned animations off does not see them; the limit is on what progress
+  // makes the window draw.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   double rate = 0;
   const bool completed = RunBatch(
       [&](unsigned long window) {
@@ -253,7 +257,7 @@ TEST_F(DialogWindowTest, AClickReachesTheButtonDrawnUnderItWhenTheWindowsBoundsA
     int x = 0, y = 0;
     ASSERT_TRUE(Eventually([&] {
       WindowPicture picture(Display(), window);
-      return picture.Taken() && picture.CentreOf(ThemeColor(qelui::ui::kColorButtonFace), 20, x, y);
+      return picture.Taken() && picture.CentreOfLastRow(x, y);
     })) << "no button in the window";
     ShellOutput("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
                 std::to_string(y) + " click 1");

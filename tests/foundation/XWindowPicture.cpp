@@ -60,6 +60,45 @@ bool WindowPicture::CentreOf(const Color& color, int minRun, int& centreX, int& 
   return true;
 }
 
+int WindowPicture::CountAccent() const {
+  int count = 0;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const Color pixel = At(x, y);
+      if (pixel.blue - pixel.red > 60 && pixel.blue - pixel.green > 30) ++count;
+    }
+  return count;
+}
+
+bool WindowPicture::CentreOfLastRow(int& centreX, int& centreY) const {
+  constexpr int kInset = 12;  // past the window's own frame, within its margin
+  if (width_ <= 2 * kInset || height_ <= 2 * kInset) return false;
+  const Color background = At(kInset, height_ - kInset);
+  const auto differs = [&](int x, int y) {
+    const Color pixel = At(x, y);
+    return std::abs(pixel.red - background.red) + std::abs(pixel.green - background.green) +
+               std::abs(pixel.blue - background.blue) >
+           24;
+  };
+  int left = width_, right = -1, top = -1, bottom = -1;
+  for (int y = height_ - kInset; y >= kInset; --y) {
+    int rowLeft = width_, rowRight = -1;
+    for (int x = kInset; x < width_ - kInset; ++x)
+      if (differs(x, y)) rowLeft = std::min(rowLeft, x), rowRight = std::max(rowRight, x);
+    if (rowRight < 0) {
+      if (bottom >= 0) break;  // above the band
+      continue;
+    }
+    if (bottom < 0) bottom = y;
+    top = y;
+    left = std::min(left, rowLeft), right = std::max(right, rowRight);
+  }
+  if (bottom < 0) return false;
+  centreX = (left + right) / 2;
+  centreY = (top + bottom) / 2;
+  return true;
+}
+
 void WindowPicture::WritePNG(const std::filesystem::path& path) const {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
   cairo_surface_flush(surface);

@@ -24,6 +24,13 @@ class WindowPicture {
   // across of at least minRun (so that a stray pixel of text does not count);
   // false when there are none.
   bool CentreOf(const Color& color, int minRun, int& x, int& y) const;
+  // The pixels of the desktop's accent colour (a strong blue, as themes fill
+  // progress bars with), in a light or a dark theme.
+  int CountAccent() const;
+  // The centre of the lowest band of rows that holds anything but the
+  // window's background (taken at the bottom left corner): a dialog's row of
+  // buttons. False when the window shows nothing there.
+  bool CentreOfLastRow(int& x, int& y) const;
   // Writes the picture as a PNG file, making its folder when missing.
   void WritePNG(const std::filesystem::path& path) const;
 

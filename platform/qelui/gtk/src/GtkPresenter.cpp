@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -16,11 +17,10 @@
 #include <qelcore/threads/MainThread.h>
 #include <qelcore/utility/Unicode.h>
 #include <qelui/controls/UI_Button.h>
-#include <qelui/gtk/CairoSurface.h>
-#include <qelui/gtk/WindowPainter.h>
 #include <qelui/ui/UI_Dialog.h>
 
 #include "GLibMainContextSource.h"
+#include "NodeWidgets.h"
 #include "WindowPlacement.h"
 
 namespace qelui::gtk {
@@ -34,20 +34,30 @@ boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> MainLoop() {
       qelcore::threads::GetMainThreadExecutor());
 }
 
-// The enabled button under (x, y), in the units of node's parent, origin
-// being where that parent's corner lies; the one drawn last wins.
-controls::UI_Button* ButtonAt(ui::UI_Node& node, float originX, float originY, float x, float y) {
-  if (!node.IsVisible()) return nullptr;
-  const ui::Rect& bounds = node.GetBounds();
-  const float left = originX + bounds.left;
-  const float top = originY + bounds.top;
-  const auto& children = node.GetChildren();
-  for (auto child = children.rbegin(); child != children.rend(); ++child) {
-    if (controls::UI_Button* found = ButtonAt(**child, left, top, x, y)) return found;
-  }
-  auto* button = dynamic_cast<controls::UI_Button*>(&node);
-  const bool inside = x >= left && x < left + bounds.width && y >= top && y < top + bounds.height;
-  return button && inside && button->IsEnabled() ? button : nullptr;
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// GTK offers its windows to screen readers through the accessibility bus,
+// which it finds through the session bus; where no session bus answers, it
+// warns on standard error for every process. No screen reader can listen
+// there either, so GTK is told to offer nothing (GTK_A11Y=none), unless the
+// user chose for it or named an accessibility bus. Asked once a process,
+// before GTK starts.
+void KeepGtkOffAnAbsentAccessibilityBus() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (Named("GTK_A11Y") || Named("AT_SPI_BUS_ADDRESS")) return;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus) {
+      g_object_unref(bus);
+      return;
+    }
+    g_clear_error(&error);
+    g_setenv("GTK_A11Y", "none", FALSE);
+  });
 }
 
 }  // namespace
@@ -63,14 +73,12 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     Core* core;
     ui::OS_Window* window;
     GtkWidget* gtkWindow = nullptr;
-    GtkWidget* area = nullptr;
-    GtkGesture* click = nullptr;
+    std::unique_ptr<NodeWidgets> widgets;
     GtkEventController* keys = nullptr;
-    GdkSurface* surface = nullptr;           // while it is to be centred
-    guint timer = 0;                         // main thread: a deferred paint
-    controls::UI_Button* pressed = nullptr;  // main thread: the button the press went down on
-    bool paintPending = false;               // guarded by core->mutex_
-    Clock::time_point lastPaint;             // guarded by core->mutex_
+    GdkSurface* surface = nullptr;        // while it is to be centred
+    guint timer = 0;                      // main thread: a deferred update
+    bool updatePending = false;           // guarded by core->mutex_
+    Clock::time_point lastUpdate;         // guarded by core->mutex_
   };
 
   explicit Core(CairoSupplier& supplier) : supplier_(supplier) {}
@@ -97,23 +105,27 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     Shown* const parent = Find(window.GetParentWindow());
     if (parent) gtk_window_set_transient_for(GTK_WINDOW(gtkWindow), GTK_WINDOW(parent->gtkWindow));
 
-    shown->area = gtk_drawing_area_new();
-    const ui::Rect& bounds = window.GetBounds();
-    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(shown->area),
-                                       static_cast<int>(std::ceil(bounds.width * kPixelsPerUnit)));
-    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(shown->area),
-                                        static_cast<int>(std::ceil(bounds.height * kPixelsPerUnit)));
-    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(shown->area), &Core::OnPaint, shown, nullptr);
-    shown->click = gtk_gesture_click_new();
-    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(shown->click), GDK_BUTTON_PRIMARY);
-    g_signal_connect(shown->click, "pressed", G_CALLBACK(&Core::OnPressed), shown);
-    g_signal_connect(shown->click, "released", G_CALLBACK(&Core::OnReleased), shown);
-    gtk_widget_add_controller(shown->area, GTK_EVENT_CONTROLLER(shown->click));
+    // The layout's width is the window's; heights are the toolkit's own.
+    gtk_window_set_default_size(GTK_WINDOW(gtkWindow),
+                                static_cast<int>(std::ceil(window.GetBounds().width * kPixelsPerUnit)), -1);
+    shown->widgets = std::make_unique<NodeWidgets>(
+        window, dialog ? dialog->GetCancelButton().get() : nullptr, supplier_, kPixelsPerUnit,
+        [this, window = &window](const boost::intrusive_ptr<controls::UI_Button>& button) {
+          // The button is held by the task, so it outlives a tree changed meanwhile.
+          Post([window, button](Core& core) {
+            if (core.Find(window)) button->Click();
+          });
+        },
+        &frames_);
+    gtk_window_set_child(GTK_WINDOW(gtkWindow), shown->widgets->Root());
+    // The keyboard starts on Cancel; nothing is the default, so a Return
+    // acts only on the button that has the focus.
+    if (GtkWidget* cancel = shown->widgets->CancelWidget()) gtk_window_set_focus(GTK_WINDOW(gtkWindow), cancel);
+
     shown->keys = gtk_event_controller_key_new();
     g_signal_connect(shown->keys, "key-pressed", G_CALLBACK(&Core::OnKeyPressed), shown);
     gtk_widget_add_controller(gtkWindow, shown->keys);
     g_signal_connect(gtkWindow, "close-request", G_CALLBACK(&Core::OnCloseRequest), shown);
-    gtk_window_set_child(GTK_WINDOW(gtkWindow), shown->area);
 
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -136,10 +148,10 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       Shown* shown = FindLocked(&window);
-      if (!shown || shown->paintPending) return;
-      shown->paintPending = true;
+      if (!shown || shown->updatePending) return;
+      shown->updatePending = true;
     }
-    Post([window = &window](Core& core) { core.SchedulePaint(window); });
+    Post([window = &window](Core& core) { core.ScheduleUpdate(window); });
   }
 
   std::uint64_t Frames() const { return frames_.load(std::memory_order_relaxed); }
@@ -158,30 +170,40 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     return FindLocked(window);
   }
 
-  // Main thread: a paint at the next frame slot.
-  void SchedulePaint(const ui::OS_Window* window) {
+  // Main thread: the widgets brought up to date at the next frame slot.
+  void ScheduleUpdate(const ui::OS_Window* window) {
     Shown* shown = Find(window);
     if (!shown || shown->timer) return;
     Clock::time_point due;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      due = shown->lastPaint + kFrameInterval;
+      due = shown->lastUpdate + kFrameInterval;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
     if (wait.count() <= 0) {
-      gtk_widget_queue_draw(shown->area);
+      Update(*shown);
       return;
     }
-    shown->timer = g_timeout_add(static_cast<guint>(wait.count()), &Core::OnPaintDue, shown);
+    shown->timer = g_timeout_add(static_cast<guint>(wait.count()), &Core::OnUpdateDue, shown);
+  }
+
+  // Main thread: the widgets take their nodes' state; changes made from now
+  // on ask for another update.
+  void Update(Shown& shown) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      shown.updatePending = false;
+      shown.lastUpdate = Clock::now();
+    }
+    shown.widgets->Update();
   }
 
   void Destroy(Shown* shown) noexcept {
     if (shown->timer) g_source_remove(shown->timer);
-    g_signal_handlers_disconnect_by_data(shown->click, shown);
+    shown->widgets->Disconnect();
     g_signal_handlers_disconnect_by_data(shown->keys, shown);
     g_signal_handlers_disconnect_by_data(shown->gtkWindow, shown);
     if (shown->surface) g_signal_handlers_disconnect_by_data(shown->surface, shown);
-    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(shown->area), nullptr, nullptr, nullptr);
     gtk_window_destroy(GTK_WINDOW(shown->gtkWindow));
     // The display hears of it now, not at the next time GTK is served.
     gdk_display_flush(gdk_display_get_default());
@@ -207,61 +229,18 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     });
   }
 
-  static void OnPaint(GtkDrawingArea*, cairo_t* context, int width, int height, gpointer data) {
-    auto* shown = static_cast<Shown*>(data);
-    Core& core = *shown->core;
-    {
-      std::lock_guard<std::mutex> lock(core.mutex_);
-      shown->paintPending = false;
-      shown->lastPaint = Clock::now();
-    }
-    core.frames_.fetch_add(1, std::memory_order_relaxed);
-    try {
-      CairoSurface surface(core.supplier_, context, width, height);
-      scribe::Scribe scribe(&core.supplier_, &surface);
-      PaintWindow(*shown->window, scribe, kPixelsPerUnit);
-    } catch (const std::exception& error) {
-      // Nothing may leave a GTK callback; the next paint tries again.
-      g_warning("painting a window failed: %s", error.what());
-    }
-  }
-
   static void OnFirstLayout(GdkSurface* surface, int width, int height, gpointer data) {
     auto* shown = static_cast<Shown*>(data);
-    g_signal_handlers_disconnect_by_data(surface, shown);
+    g_signal_handlers_disconnect_by_func(surface, reinterpret_cast<gpointer>(&Core::OnFirstLayout), shown);
     shown->surface = nullptr;
     window_placement::CentreOnItsMonitor(surface, width, height);
   }
 
-  static gboolean OnPaintDue(gpointer data) {
+  static gboolean OnUpdateDue(gpointer data) {
     auto* shown = static_cast<Shown*>(data);
     shown->timer = 0;
-    gtk_widget_queue_draw(shown->area);
+    shown->core->Update(*shown);
     return G_SOURCE_REMOVE;
-  }
-
-  // The button under the pixel (x, y) of the window's area. The window's
-  // corner lies at the area's, as it is painted.
-  static controls::UI_Button* ButtonUnder(const Shown& shown, double x, double y) {
-    const ui::Rect& bounds = shown.window->GetBounds();
-    return ButtonAt(*shown.window, -bounds.left, -bounds.top, static_cast<float>(x / kPixelsPerUnit),
-                    static_cast<float>(y / kPixelsPerUnit));
-  }
-
-  static void OnPressed(GtkGestureClick*, int, double x, double y, gpointer data) {
-    auto* shown = static_cast<Shown*>(data);
-    shown->pressed = ButtonUnder(*shown, x, y);
-  }
-
-  static void OnReleased(GtkGestureClick*, int, double x, double y, gpointer data) {
-    auto* shown = static_cast<Shown*>(data);
-    controls::UI_Button* pressed = std::exchange(shown->pressed, nullptr);
-    if (!pressed || pressed != ButtonUnder(*shown, x, y)) return;
-    // The button is held by the task, so it outlives a tree changed meanwhile.
-    shown->core->Post(
-        [window = shown->window, button = boost::intrusive_ptr<controls::UI_Button>(pressed)](Core& core) {
-          if (core.Find(window)) button->Click();
-        });
   }
 
   static gboolean OnKeyPressed(GtkEventControllerKey*, guint key, guint, GdkModifierType, gpointer data) {
@@ -318,6 +297,7 @@ GtkPresenter::GtkPresenter() {
   if (!qelcore::threads::CurrentThreadIsMainThread()) throw qelcore::Error("GtkPresenter: made off the main thread");
   const auto loop = MainLoop();
   if (!loop) throw qelcore::Error("GtkPresenter: the main thread has no event loop");
+  KeepGtkOffAnAbsentAccessibilityBus();
   if (!gtk_init_check()) throw qelcore::Error("GtkPresenter: cannot open a display");
   service_ = Service::For(loop);
   core_ = std::make_shared<Core>(supplier_);

@@ -16,4 +16,11 @@ void PaintWindow(const ui::OS_Window& window, scribe::Scribe& scribe, float scal
   window.Draw(context);
 }
 
+void PaintNode(const ui::UI_Node& node, scribe::Scribe& scribe, float scale) {
+  const auto theme = ui::Theme::GetTheme(ui::GetDefaultThemeName(), false);
+  const ui::Rect& bounds = node.GetBounds();
+  const ui::DrawContext context{scribe, *theme, scale, scale, -bounds.left * scale, -bounds.top * scale, false};
+  node.Draw(context);
+}
+
 }  // namespace qelui::gtk

@@ -9,28 +9,46 @@
 
 namespace qelui::gtk {
 
-// Shows windows as desktop windows through GTK 4: each window becomes a
-// top-level window titled with its title, sized from its bounds
-// (kPixelsPerUnit pixels to a layout unit; GTK scales on dense displays), its
-// node tree painted with cairo and Pango (PaintWindow). A dialog is modal
-// over its parent when the parent is shown here (the window manager puts it
-// over the parent), and resizable only when it says so; a window without a
-// parent is centred on its monitor where the window system lets a program
-// place windows (X11; on Wayland the compositor places it).
+// Shows windows as desktop windows made of GTK 4's own widgets: each window
+// becomes a top-level window titled with its title, its controls the widgets
+// a desktop user knows (a label, a progress bar, push buttons: see
+// NodeWidgets.h for the whole mapping), arranged in the rows its layout reads
+// as, with the toolkit's sizes and spacing, and drawn in the theme GTK is
+// given (light or dark, GTK_THEME, the desktop's settings). The window is as
+// wide as the layout (kPixelsPerUnit pixels to a layout unit; GTK scales on
+// dense displays), as tall as its widgets need. A dialog is modal over its
+// parent when the parent is shown here (the window manager puts it over the
+// parent), and resizable only when it says so; a window without a parent is
+// centred on its monitor where the window system lets a program place windows
+// (X11; on Wayland the compositor places it).
 //
-// Input: a primary-button click (press and release on the same button) on a
-// button node clicks it; Esc and closing the window (its close button, or the
-// window manager's close) are cancel requests (OS_Window::OnCancelRequest).
-// The dialog has no default button, so Return does not cancel by accident;
-// the window takes the keyboard focus when shown. Each input becomes a task
-// of the main thread's loop, run in order with the work posted there.
+// Screen readers read the window through the desktop's accessibility bus:
+// each widget has its role and name, the bar its value; they follow the
+// controls as they change.
+//
+// Keyboard: a dialog opens with its cancel button focused; Tab moves between
+// the buttons; Space or Return clicks the focused button, and nothing else
+// (the window has no default button, so a Return never cancels by accident).
+// Esc and closing the window (its close button, or the window manager's
+// close) are cancel requests (OS_Window::OnCancelRequest). Each input becomes
+// a task of the main thread's loop, run in order with the work posted there.
 //
 // GTK runs on the main thread only: the presenter is made, used (Show, Hide)
 // and destroyed there, after the main thread's loop is registered, and that
 // loop serves GTK's main context while it waits (no thread of GTK's own).
 // Invalidate may come from any thread; invalidations are coalesced and a
-// window is painted at most kMaxFramesPerSecond times a second, however fast
-// its controls change. Hide removes the window at once.
+// window's widgets are brought up to date from its controls at most
+// kMaxFramesPerSecond times a second, however fast the controls change. Hide
+// removes the window at once.
+//
+// Where no session bus answers (and so no screen reader can listen), the
+// first presenter of the process sets GTK_A11Y=none before GTK starts, unless
+// GTK_A11Y or AT_SPI_BUS_ADDRESS is set, so that GTK does not warn on the
+// user's terminal about the missing bus.
+//
+// Not guaranteed: setting that variable races with other threads reading the
+// environment at that moment; make the first presenter before starting them.
+// The archived font sizes give way to the theme's fonts.
 class QELUI_GTK_API GtkPresenter : public ui::Presenter {
  public:
   static constexpr int kMaxFramesPerSecond = 30;
@@ -48,7 +66,7 @@ class QELUI_GTK_API GtkPresenter : public ui::Presenter {
   void Hide(ui::OS_Window& window) noexcept override;
   void Invalidate(const ui::OS_Window& window) noexcept override;
 
-  // The times a window was painted so far.
+  // The times GTK drew the content of a window shown here, so far.
   std::uint64_t FramesDrawn() const;
 
  private:

@@ -13,4 +13,9 @@ namespace qelui::gtk {
 // any thread; each is drawn as it is when reached).
 QELUI_GTK_API void PaintWindow(const ui::OS_Window& window, scribe::Scribe& scribe, float scale);
 
+// Paints node alone (with its children) with its top left corner at the
+// surface's, over what the surface holds: a control shown among a desktop's
+// own widgets. UI thread, as PaintWindow.
+QELUI_GTK_API void PaintNode(const ui::UI_Node& node, scribe::Scribe& scribe, float scale);
+
 }  // namespace qelui::gtk
