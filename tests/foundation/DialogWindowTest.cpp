@@ -23,6 +23,7 @@
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
 #include <qelcore/threads/MainThread.h>
 #include <qelui/controls/UI_Button.h>
+#include <qelui/controls/UI_StaticText.h>
 #include <qelui/controls/UI_TextButton.h>
 #include <qelui/gtk/GtkPresenter.h>
 #include <qelui/ui/Theme.h>
@@ -238,27 +239,53 @@ TEST_F(DialogWindowTest, WithAParentWindowTheDialogIsItsDialog) {
   presenter_->Hide(*parent);
 }
 
-// A click lands on the button drawn under it, whatever the window's own bounds.
-TEST_F(DialogWindowTest, AClickReachesTheButtonDrawnUnderItWhenTheWindowsBoundsAreOffset) {
+// A host's own kind of control, which the desktop has no widget for: a
+// swatch of one colour.
+class Swatch : public qelui::ui::UI_Node {
+ public:
+  static constexpr Color kColor{200, 30, 160};
+
+  void Draw(const qelui::ui::DrawContext& context) const override {
+    context.scribe.FillRect(context.ToSurface(GetBounds()),
+                            qelui::scribe::ColorRGBA{kColor.red / 255.0f, kColor.green / 255.0f,
+                                                     kColor.blue / 255.0f, 1});
+  }
+};
+
+// A window of other controls, its own bounds offset: a text too long for it
+// is shortened rather than widening the window, a control with no widget is
+// painted at its size, and a click on a button reaches its handler.
+TEST_F(DialogWindowTest, AWindowOfOtherControlsKeepsItsWidthPaintsWhatHasNoWidgetAndPassesClicks) {
   boost::intrusive_ptr<qelui::ui::UI_Dialog> dialog(
-      new qelui::ui::UI_Dialog(nullptr, nullptr, u"Offset window", false, false, qelui::ui::Size{200, 100}));
-  dialog->SetBounds(qelui::ui::Rect{100, 50, 200, 100});
+      new qelui::ui::UI_Dialog(nullptr, nullptr, u"Other controls", false, false, qelui::ui::Size{300, 150}));
+  dialog->SetBounds(qelui::ui::Rect{100, 50, 300, 150});
+  boost::intrusive_ptr<qelui::controls::UI_StaticText> text(new qelui::controls::UI_StaticText);
+  text->SetBounds(qelui::ui::Rect{10, 10, 280, 20});
+  text->SetValue(qelcore::UString(60, u'w') + u" and more words");
+  boost::intrusive_ptr<Swatch> swatch(new Swatch);
+  swatch->SetBounds(qelui::ui::Rect{10, 40, 60, 40});
   boost::intrusive_ptr<qelui::controls::UI_TextButton> button(new qelui::controls::UI_TextButton);
   button->SetText(u"Press");
-  button->SetBounds(qelui::ui::Rect{20, 20, 80, 30});
+  button->SetBounds(qelui::ui::Rect{20, 100, 80, 30});
   std::atomic<int> clicks{0};
   button->SetClickHandler([&] { ++clicks; });
+  dialog->AddChild(text);
+  dialog->AddChild(swatch);
   dialog->AddChild(button);
   presenter_->Show(*dialog);
   std::thread user([&] {
-    const std::string id = ShellOutput("xdotool search --sync --name '^Offset window$'");
+    const std::string id = ShellOutput("xdotool search --sync --name '^Other controls$'");
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
     ASSERT_NE(window, 0u);
-    int x = 0, y = 0;
+    int x = 0, y = 0, painted = 0;
     ASSERT_TRUE(Eventually([&] {
       WindowPicture picture(Display(), window);
-      return picture.Taken() && picture.CentreOfLastRow(x, y);
+      if (!picture.Taken() || !picture.CentreOfLastRow(x, y)) return false;
+      painted = picture.Count(Swatch::kColor);
+      EXPECT_EQ(picture.Width(), 300);
+      return painted > 0;
     })) << "no button in the window";
+    EXPECT_NEAR(painted, 60 * 40, 60 * 40 / 10);
     ShellOutput("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
                 std::to_string(y) + " click 1");
   });

@@ -17,6 +17,7 @@ class WindowPicture {
   WindowPicture(const std::string& display, unsigned long window);
 
   bool Taken() const { return width_ > 0; }
+  int Width() const { return width_; }
   Color At(int x, int y) const;
   // The pixels near color.
   int Count(const Color& color) const;

@@ -160,10 +160,6 @@ GtkWidget* NodeWidgets::Build(ui::UI_Node& node, const Link* namedBy) {
       gtk_label_set_single_line_mode(GTK_LABEL(label), TRUE);
       gtk_label_set_ellipsize(GTK_LABEL(label), EllipsisOf(text->GetTruncation()));
     }
-    // The label asks for no width of its own beyond a few characters: a long
-    // text is shortened to the window's width instead of widening it.
-    gtk_label_set_width_chars(GTK_LABEL(label), 10);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), 10);
     AddLink(node, label);
     return label;
   }
