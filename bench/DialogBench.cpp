@@ -19,17 +19,30 @@
 // under the presenter's 30 whatever the rate.
 // BM_WindowRedraws: the same with the dialog in a window of the desktop
 // presenter (when it is built and DISPLAY names an X server, for example one
-// started with "Xvfb :5 &" and DISPLAY=:5; skipped otherwise).
+// started with "Xvfb :5 &" and DISPLAY=:5, or the program run through
+// "xvfb-run -a"; skipped otherwise). BM_WindowLatency: the time from a
+// progress message that moves the bar to the window's new picture on the X
+// server, one message at a time; the pictures are taken (XGetImage) on the
+// benchmark's thread, every half millisecond, until they change. The time of
+// a step is that of the first changed picture, so it is late by up to a
+// picture and a pause; the steps lie 50 ms apart, beyond a frame's interval,
+// so that none waits on the frame limit. Their floor is the window painted
+// whole on a drawing area, as the desktop presenter painted it before its
+// windows were made of widgets (PaintedWindowPresenter), measured alike:
+// BM_Floor_PaintedWindowRedraws and BM_Floor_PaintedWindowLatency.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +57,9 @@
 #include <qelui/ui/TerminalPresenter.h>
 #if OZR_BENCH_DESKTOP_PRESENTER
 #include <qelui/gtk/GtkPresenter.h>
+
+#include "PaintedWindowPresenter.h"
+#include "WindowPictures.h"
 #endif
 
 #include "FloorRatioReporter.h"
@@ -216,16 +232,102 @@ void BM_TerminalRedraws(benchmark::State& state) {
 BENCHMARK(BM_TerminalRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
 
 #if OZR_BENCH_DESKTOP_PRESENTER
+// Skips the benchmark when there is no X server to show windows on.
+bool SkippedWithoutDisplay(benchmark::State& state) {
+  if (std::getenv("DISPLAY")) return false;
+  state.SkipWithError("no DISPLAY: start an X server (Xvfb) and name it in DISPLAY");
+  return true;
+}
+
+std::shared_ptr<qelui::ui::Presenter> MakeWidgetPresenter() { return std::make_shared<qelui::gtk::GtkPresenter>(); }
+
+std::shared_ptr<qelui::ui::Presenter> MakePaintedPresenter() {
+  return std::make_shared<ozr::bench::PaintedWindowPresenter>(std::make_shared<qelui::gtk::GtkPresenter>());
+}
+
 void BM_WindowRedraws(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no DISPLAY: start an X server (Xvfb) and name it in DISPLAY");
-    return;
-  }
-  RunningDialog dialog([] { return std::make_shared<qelui::gtk::GtkPresenter>(); });
+  if (SkippedWithoutDisplay(state)) return;
+  RunningDialog dialog(MakeWidgetPresenter);
   auto& presenter = static_cast<qelui::gtk::GtkPresenter&>(*dialog.Presenter());
   SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); });
 }
+
+void BM_Floor_PaintedWindowRedraws(benchmark::State& state) {
+  if (SkippedWithoutDisplay(state)) return;
+  RunningDialog dialog(MakePaintedPresenter);
+  auto& presenter = static_cast<ozr::bench::PaintedWindowPresenter&>(*dialog.Presenter());
+  SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); });
+}
+BENCHMARK(BM_Floor_PaintedWindowRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_WindowRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
+
+// Each iteration sends one progress message that moves the bar by a
+// twentieth and takes pictures of the dialog's window until one differs from
+// the picture before the message; the iteration's time is that wait. Counters:
+// median_ms and mean_ms of the waits, and picture_ms, the mean time a picture
+// takes (with the pause between pictures, the grain of the measure).
+void MeasurePictureLatency(benchmark::State& state, RunningDialog::PresenterMaker makePresenter) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  if (SkippedWithoutDisplay(state)) return;
+  RunningDialog dialog(std::move(makePresenter));
+  ozr::bench::WindowPictures pictures;
+  if (!pictures.Find("Benchmark", 10s)) {
+    state.SkipWithError("the dialog's window did not come on the screen within 10 s");
+    return;
+  }
+  // The window's first paints are over once two pictures 0.1 s apart agree.
+  std::vector<char> before = pictures.Take();
+  for (int tries = 0;; ++tries) {
+    if (tries == 100) {
+      state.SkipWithError("the dialog's window did not come to rest within 10 s");
+      return;
+    }
+    std::this_thread::sleep_for(100ms);
+    std::vector<char> now = pictures.Take();
+    if (!now.empty() && now == before) break;
+    before = std::move(now);
+  }
+  std::vector<double> waits;
+  std::chrono::duration<double> pictureTime{0};
+  int pictureCount = 0;
+  int step = 0;
+  for (auto _ : state) {
+    before = pictures.Take();
+    step = (step + 1) % 20;
+    const Clock::time_point sent = Clock::now();
+    TRN::StationUtils::BroadcastMessage(dialog.Station(), TRN::UpdateOperationProgressMessage(
+                                                              (static_cast<float>(step) + 0.5f) / 20));
+    Clock::time_point shown;
+    do {
+      std::this_thread::sleep_for(500us);
+      const Clock::time_point taking = Clock::now();
+      const bool same = pictures.Take() == before;
+      shown = Clock::now();
+      pictureTime += shown - taking;
+      ++pictureCount;
+      if (!same) break;
+    } while (shown - sent < 1s);
+    const std::chrono::duration<double> wait = shown - sent;
+    if (wait >= 1s) {
+      state.SkipWithError("the window's picture did not change within 1 s of a progress message");
+      break;
+    }
+    state.SetIterationTime(wait.count());
+    waits.push_back(wait.count() * 1000);
+    std::this_thread::sleep_for(50ms);
+  }
+  if (waits.empty()) return;
+  std::sort(waits.begin(), waits.end());
+  state.counters["median_ms"] = waits[waits.size() / 2];
+  state.counters["mean_ms"] = std::accumulate(waits.begin(), waits.end(), 0.0) / static_cast<double>(waits.size());
+  state.counters["picture_ms"] = pictureTime.count() * 1000 / pictureCount;
+}
+
+void BM_WindowLatency(benchmark::State& state) { MeasurePictureLatency(state, MakeWidgetPresenter); }
+void BM_Floor_PaintedWindowLatency(benchmark::State& state) { MeasurePictureLatency(state, MakePaintedPresenter); }
+BENCHMARK(BM_Floor_PaintedWindowLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_WindowLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 #endif
 
 }  // namespace
@@ -241,6 +343,13 @@ int main(int argc, char** argv) {
     }
   }
   pairs.push_back({"BM_BroadcastOnly/real_time", "BM_RecursiveMutexFloor/real_time/threads:1"});
+  for (const char* pause : {"0", "100", "1000"}) {
+    const std::string args = std::string(pause) + "/min_time:1.000/real_time";
+    pairs.push_back({"BM_WindowRedraws/" + args, "BM_Floor_PaintedWindowRedraws/" + args, "redraws_per_s"});
+  }
+  for (const char* counter : {"median_ms", "mean_ms"})
+    pairs.push_back({"BM_WindowLatency/iterations:100/manual_time",
+                     "BM_Floor_PaintedWindowLatency/iterations:100/manual_time", counter});
   ozr::bench::FloorRatioReporter reporter(pairs);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
