@@ -204,8 +204,15 @@ BENCHMARK(BM_BroadcastOnly)->UseRealTime();
 // microseconds between messages, and reports how often framesDrawn() grew a
 // second.
 template <class FramesDrawn>
-void SendProgressCountingRedraws(benchmark::State& state, const RunningDialog& dialog, FramesDrawn framesDrawn) {
+void SendProgressCountingRedraws(benchmark::State& state, const RunningDialog& dialog, FramesDrawn framesDrawn,
+                                 std::chrono::milliseconds settle = {}) {
   const auto pause = std::chrono::microseconds(state.range(0));
+  if (settle.count() > 0) {
+    // The window has come up and the toolkit's own transitions of its
+    // opening are over: what is counted is what progress makes it draw.
+    while (framesDrawn() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(settle);
+  }
   const std::uint64_t framesBefore = framesDrawn();
   float fraction = 0;
   for (auto _ : state) {
@@ -239,6 +246,9 @@ bool SkippedWithoutDisplay(benchmark::State& state) {
   return true;
 }
 
+// How long a new window is left to settle before its redraws are counted.
+constexpr std::chrono::milliseconds kWindowSettles{1000};
+
 std::shared_ptr<qelui::ui::Presenter> MakeWidgetPresenter() { return std::make_shared<qelui::gtk::GtkPresenter>(); }
 
 std::shared_ptr<qelui::ui::Presenter> MakePaintedPresenter() {
@@ -249,14 +259,14 @@ void BM_WindowRedraws(benchmark::State& state) {
   if (SkippedWithoutDisplay(state)) return;
   RunningDialog dialog(MakeWidgetPresenter);
   auto& presenter = static_cast<qelui::gtk::GtkPresenter&>(*dialog.Presenter());
-  SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); });
+  SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); }, kWindowSettles);
 }
 
 void BM_Floor_PaintedWindowRedraws(benchmark::State& state) {
   if (SkippedWithoutDisplay(state)) return;
   RunningDialog dialog(MakePaintedPresenter);
   auto& presenter = static_cast<ozr::bench::PaintedWindowPresenter&>(*dialog.Presenter());
-  SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); });
+  SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); }, kWindowSettles);
 }
 BENCHMARK(BM_Floor_PaintedWindowRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_WindowRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
