@@ -134,44 +134,67 @@ class DialogWindowTest : public ozr::testing::SharedXvfbServerTest<> {
   std::atomic<bool> ended_{false};
 };
 
-TEST_F(DialogWindowTest, TheWindowShowsItsBarAdvancingAndACancelClickEndsTheBatch) {
-  const bool completed = RunBatch([&](unsigned long window) {
-    EXPECT_EQ(ShellOutput("xdotool getwindowname " + std::to_string(window)), kTitle);
-    // Without a parent, in the middle of the 800 x 600 screen.
-    EXPECT_TRUE(Eventually([&] {
-      int x = 0, y = 0, width = 0, height = 0;
-      const std::string geometry = ShellOutput("xdotool getwindowgeometry " + std::to_string(window));
-      if (std::sscanf(geometry.c_str(), "Window %*s Position: %d,%d %*s %*s Geometry: %dx%d", &x, &y, &width,
-                      &height) != 4)
-        return false;
-      return std::abs(x - (800 - width) / 2) <= 1 && std::abs(y - (600 - height) / 2) <= 1;
-    })) << ShellOutput("xdotool getwindowgeometry " + std::to_string(window));
-    // Two pictures, the bar further along in the second.
-    int earlier = 0;
-    ASSERT_TRUE(Eventually([&] {
-      WindowPicture picture(Display(), window);
-      earlier = picture.Taken() ? picture.CountAccent() : 0;
-      return earlier > 0;
-    }));
-    int later = 0;
-    ASSERT_TRUE(Eventually([&] {
-      WindowPicture picture(Display(), window);
-      later = picture.Taken() ? picture.CountAccent() : 0;
-      // Some columns further (the bar fills in about eight seconds).
-      if (later < earlier + 100) return false;
-      picture.WritePNG(std::filesystem::path(OZR_ARTIFACT_DIR) / "dialog-window.png");
-      return true;
-    })) << "the bar did not advance: "
-        << earlier << " then " << later << " accent pixels";
+// The window in the theme the desktop asks for (light, or dark through the
+// setting an application follows), its bar advancing in the theme's accent.
+TEST_F(DialogWindowTest, TheWindowShowsItsBarAdvancingInTheDesktopsThemeAndACancelClickEndsTheBatch) {
+  const struct {
+    const char* theme;
+    gboolean preferDark;
+    bool dark;
+  } cases[] = {{"light", FALSE, false}, {"dark", TRUE, true}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.theme);
+    stop_ = false;
+    ended_ = false;
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", testCase.preferDark, nullptr);
+    const bool completed = RunBatch([&](unsigned long window) {
+      EXPECT_EQ(ShellOutput("xdotool getwindowname " + std::to_string(window)), kTitle);
+      // Without a parent, in the middle of the 800 x 600 screen.
+      EXPECT_TRUE(Eventually([&] {
+        int x = 0, y = 0, width = 0, height = 0;
+        const std::string geometry = ShellOutput("xdotool getwindowgeometry " + std::to_string(window));
+        if (std::sscanf(geometry.c_str(), "Window %*s Position: %d,%d %*s %*s Geometry: %dx%d", &x, &y, &width,
+                        &height) != 4)
+          return false;
+        return std::abs(x - (800 - width) / 2) <= 1 && std::abs(y - (600 - height) / 2) <= 1;
+      })) << ShellOutput("xdotool getwindowgeometry " + std::to_string(window));
+      // Two pictures, the bar further along in the second.
+      int earlier = 0;
+      ASSERT_TRUE(Eventually([&] {
+        WindowPicture picture(Display(), window);
+        earlier = picture.Taken() ? picture.CountAccent() : 0;
+        return earlier > 0;
+      }));
+      int later = 0;
+      ASSERT_TRUE(Eventually([&] {
+        WindowPicture picture(Display(), window);
+        later = picture.Taken() ? picture.CountAccent() : 0;
+        // Some columns further (the bar fills in about eight seconds).
+        if (later < earlier + 100) return false;
+        picture.WritePNG(std::filesystem::path(OZR_ARTIFACT_DIR) /
+                         ("dialog-window-" + std::string(testCase.theme) + ".png"));
+        return true;
+      })) << "the bar did not advance: "
+          << earlier << " then " << later << " accent pixels";
 
-    int x = 0, y = 0;
-    ASSERT_TRUE(WindowPicture(Display(), window).CentreOfLastRow(x, y)) << "no Cancel button in the window";
-    ShellOutput("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-                std::to_string(y) + " click 1");
-  });
-  EXPECT_FALSE(completed);
-  EXPECT_EQ(operation_->Cancels(), 1);
-  EXPECT_GT(presenter_->FramesDrawn(), 0u);
+      WindowPicture picture(Display(), window);
+      const Color background = picture.At(12, picture.Height() - 12);
+      const int brightness = (background.red + background.green + background.blue) / 3;
+      if (testCase.dark)
+        EXPECT_LT(brightness, 90) << "a light window in the dark theme";
+      else
+        EXPECT_GT(brightness, 180) << "a dark window in the light theme";
+
+      int x = 0, y = 0;
+      ASSERT_TRUE(picture.CentreOfLastRow(x, y)) << "no Cancel button in the window";
+      ShellOutput("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                  std::to_string(y) + " click 1");
+    });
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(operation_->Cancels(), 1);
+    EXPECT_GT(presenter_->FramesDrawn(), 0u);
+    dialog_.reset();
+  }
 }
 
 TEST_F(DialogWindowTest, EscAndClosingTheWindowAreCancelRequests) {

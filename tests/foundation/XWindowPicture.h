@@ -18,6 +18,7 @@ class WindowPicture {
 
   bool Taken() const { return width_ > 0; }
   int Width() const { return width_; }
+  int Height() const { return height_; }
   Color At(int x, int y) const;
   // The pixels near color.
   int Count(const Color& color) const;
