@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -58,6 +59,13 @@ void KeepGtkOffAnAbsentAccessibilityBus() {
     g_clear_error(&error);
     g_setenv("GTK_A11Y", "none", FALSE);
   });
+}
+
+// Screen readers and the window manager name an application by GLib's program
+// name; a host that set none is named by its program file.
+void NameTheProgramWhenUnnamed() {
+  if (!g_get_prgname() && program_invocation_short_name && *program_invocation_short_name)
+    g_set_prgname(program_invocation_short_name);
 }
 
 }  // namespace
@@ -298,6 +306,7 @@ GtkPresenter::GtkPresenter() {
   const auto loop = MainLoop();
   if (!loop) throw qelcore::Error("GtkPresenter: the main thread has no event loop");
   KeepGtkOffAnAbsentAccessibilityBus();
+  NameTheProgramWhenUnnamed();
   if (!gtk_init_check()) throw qelcore::Error("GtkPresenter: cannot open a display");
   service_ = Service::For(loop);
   core_ = std::make_shared<Core>(supplier_);

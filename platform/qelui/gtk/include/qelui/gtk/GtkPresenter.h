@@ -24,7 +24,8 @@ namespace qelui::gtk {
 //
 // Screen readers read the window through the desktop's accessibility bus:
 // each widget has its role and name, the bar its value; they follow the
-// controls as they change.
+// controls as they change. The application is named by GLib's program name,
+// the program file's name when the host set none.
 //
 // Keyboard: a dialog opens with its cancel button focused; Tab moves between
 // the buttons; Space or Return clicks the focused button, and nothing else
