@@ -1,10 +1,11 @@
 // ozrin-batch with its progress dialog in a window, on an X server that the
 // test starts: a batch that finishes exits 0, one cancelled from the window
-// (Esc) exits 130.
+// (Esc, or Tab then Space on Cancel) exits 130.
 
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -64,6 +65,25 @@ TEST_F(BatchDesktopTest, EscInTheWindowCancelsAndExits130) {
   ShellOutput("xdotool windowfocus --sync " + window + " key Escape");
   const auto result = run.Wait();
   ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, 130) << result->err;
+  EXPECT_THAT(result->out, HasSubstr("Cancelled: 0 files encoded, 0 failed, of 1 job"));
+  EXPECT_THAT(ozr::testing::PartialOutputsOf(media_ / "live.mp4"), ::testing::IsEmpty());
+}
+
+// A keyboard user who presses Tab to look for the button, then Space, cancels:
+// the window opens with Cancel focused, and one Tab from there leaves the
+// focus on a control whose press cancels.
+TEST_F(BatchDesktopTest, TabThenSpaceCancelsAndExits130) {
+  const fs::path live = media_ / "live.wav";
+  ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
+  ozr::testing::EndlessFeed feed(live);
+  ozr::testing::ProgramRun run(kBatch, {"--ui=desktop", "--jobs", "1", live.string()});
+  ASSERT_TRUE(ozr::testing::WaitForPartialBytes(media_ / "live.mp4"));
+  const std::string window = ShellOutput("xdotool search --sync --name '^" + std::string(kTitle) + "$'");
+  ASSERT_FALSE(window.empty()) << "no window titled \"" << kTitle << "\"";
+  ShellOutput("xdotool windowfocus --sync " + window + " key Tab space");
+  const auto result = run.Wait(std::chrono::seconds(30));
+  ASSERT_TRUE(result) << "Tab then Space did not end the batch";
   EXPECT_EQ(result->exitCode, 130) << result->err;
   EXPECT_THAT(result->out, HasSubstr("Cancelled: 0 files encoded, 0 failed, of 1 job"));
   EXPECT_THAT(ozr::testing::PartialOutputsOf(media_ / "live.mp4"), ::testing::IsEmpty());
