@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang
   libgtk-4-dev libx11-dev xvfb xdotool fonts-dejavu-core
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev libswscale-dev libswresample-dev
 )
 
