@@ -59,7 +59,7 @@
 #include <qelui/gtk/GtkPresenter.h>
 
 #include "PaintedWindowPresenter.h"
-#include "WindowPictures.h"
+#include "XWindowPicture.h"
 #endif
 
 #include "FloorRatioReporter.h"
@@ -281,21 +281,22 @@ void MeasurePictureLatency(benchmark::State& state, RunningDialog::PresenterMake
   using Clock = std::chrono::steady_clock;
   if (SkippedWithoutDisplay(state)) return;
   RunningDialog dialog(std::move(makePresenter));
-  ozr::bench::WindowPictures pictures;
-  if (!pictures.Find("Benchmark", 10s)) {
+  const ozr::testing::XConnection connection;
+  const unsigned long window = connection.WaitForWindowTitled("Benchmark", 10s);
+  if (!window) {
     state.SkipWithError("the dialog's window did not come on the screen within 10 s");
     return;
   }
   // The window's first paints are over once two pictures 0.1 s apart agree.
-  std::vector<char> before = pictures.Take();
+  ozr::testing::WindowPicture before(connection, window);
   for (int tries = 0;; ++tries) {
     if (tries == 100) {
       state.SkipWithError("the dialog's window did not come to rest within 10 s");
       return;
     }
     std::this_thread::sleep_for(100ms);
-    std::vector<char> now = pictures.Take();
-    if (!now.empty() && now == before) break;
+    ozr::testing::WindowPicture now(connection, window);
+    if (now.Taken() && now == before) break;
     before = std::move(now);
   }
   std::vector<double> waits;
@@ -303,7 +304,7 @@ void MeasurePictureLatency(benchmark::State& state, RunningDialog::PresenterMake
   int pictureCount = 0;
   int step = 0;
   for (auto _ : state) {
-    before = pictures.Take();
+    before = ozr::testing::WindowPicture(connection, window);
     step = (step + 1) % 20;
     const Clock::time_point sent = Clock::now();
     TRN::StationUtils::BroadcastMessage(dialog.Station(), TRN::UpdateOperationProgressMessage(
@@ -312,7 +313,7 @@ void MeasurePictureLatency(benchmark::State& state, RunningDialog::PresenterMake
     do {
       std::this_thread::sleep_for(500us);
       const Clock::time_point taking = Clock::now();
-      const bool same = pictures.Take() == before;
+      const bool same = ozr::testing::WindowPicture(connection, window) == before;
       shown = Clock::now();
       pictureTime += shown - taking;
       ++pictureCount;

@@ -20,8 +20,8 @@
 #include <qelui/scribe/Scribe.h>
 #include <qelui/ui/Theme.h>
 
-#include "PixelColor.h"
 #include "ScriptedOperation.h"
+#include "ThemeColor.h"
 
 namespace {
 

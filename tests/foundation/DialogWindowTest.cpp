@@ -56,10 +56,8 @@ bool Eventually(const std::function<bool()>& condition) {
 }
 
 using ozr::testing::Color;
-using ozr::testing::SendCloseRequest;
-using ozr::testing::ThemeColor;
-using ozr::testing::TransientFor;
 using ozr::testing::WindowPicture;
+using ozr::testing::XConnection;
 
 class DialogWindowTest : public ozr::testing::SharedXvfbServerTest<> {
  protected:
@@ -206,7 +204,7 @@ TEST_F(DialogWindowTest, EscAndClosingTheWindowAreCancelRequests) {
        [&](unsigned long window) {
          ShellOutput("xdotool windowfocus --sync " + std::to_string(window) + " key Escape");
        }},
-      {"close", [&](unsigned long window) { SendCloseRequest(Display(), window); }},
+      {"close", [&](unsigned long window) { XConnection(Display()).SendCloseRequest(window); }},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.how);
@@ -237,7 +235,7 @@ TEST_F(DialogWindowTest, PaintsAtMostThirtyTimesASecondHoweverFastProgressArrive
         std::this_thread::sleep_for(1s);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rate = static_cast<double>(presenter_->FramesDrawn() - first) / seconds;
-        SendCloseRequest(Display(), window);
+        XConnection(Display()).SendCloseRequest(window);
       },
       0.000001f, 0us);
   EXPECT_FALSE(completed);
@@ -254,7 +252,7 @@ TEST_F(DialogWindowTest, WithAParentWindowTheDialogIsItsDialog) {
   unsigned long owner = 0;
   EXPECT_FALSE(RunBatch(
       [&](unsigned long window) {
-        owner = TransientFor(Display(), window);
+        owner = XConnection(Display()).TransientFor(window);
         ShellOutput("xdotool windowfocus --sync " + std::to_string(window) + " key Escape");
       },
       0.0005f, 4ms, parent.get()));
