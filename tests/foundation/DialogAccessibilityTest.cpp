@@ -235,6 +235,9 @@ TEST_F(DialogKeyboardTest, SpaceAndReturnOnTheFocusedCancelCancelTheBatch) {
   for (const char* key : {"space", "Return"}) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(RunBatch([&](unsigned long window) {
+      // A key pressed before the window is first drawn may reach it before
+      // GTK has given Cancel the focus.
+      ASSERT_TRUE(Eventually([&] { return presenter_->FramesDrawn() > 0; })) << "the window was never drawn";
       ShellOutput("xdotool windowfocus --sync " + std::to_string(window) + " key " + key);
     }));
     EXPECT_FALSE(notCancelled_) << key << " on the window did not cancel the batch";

@@ -275,45 +275,59 @@ class Swatch : public qelui::ui::UI_Node {
 
 // A window of other controls, its own bounds offset: a text too long for it
 // is shortened rather than widening the window, a control with no widget is
-// painted at its size, and a click on a button reaches its handler.
-TEST_F(DialogWindowTest, AWindowOfOtherControlsKeepsItsWidthPaintsWhatHasNoWidgetAndPassesClicks) {
+// painted at its size, a Return presses only the button that has the focus
+// (the window has no default button), and a click reaches the button under
+// it.
+TEST_F(DialogWindowTest, AWindowOfOtherControlsKeepsItsWidthPaintsWhatHasNoWidgetAndPassesKeysAndClicks) {
   boost::intrusive_ptr<qelui::ui::UI_Dialog> dialog(
-      new qelui::ui::UI_Dialog(nullptr, nullptr, u"Other controls", false, false, qelui::ui::Size{300, 150}));
-  dialog->SetBounds(qelui::ui::Rect{100, 50, 300, 150});
+      new qelui::ui::UI_Dialog(nullptr, nullptr, u"Other controls", false, false, qelui::ui::Size{300, 190}));
+  dialog->SetBounds(qelui::ui::Rect{100, 50, 300, 190});
   boost::intrusive_ptr<qelui::controls::UI_StaticText> text(new qelui::controls::UI_StaticText);
   text->SetBounds(qelui::ui::Rect{10, 10, 280, 20});
   text->SetValue(qelcore::UString(60, u'w') + u" and more words");
   boost::intrusive_ptr<Swatch> swatch(new Swatch);
   swatch->SetBounds(qelui::ui::Rect{10, 40, 60, 40});
-  boost::intrusive_ptr<qelui::controls::UI_TextButton> button(new qelui::controls::UI_TextButton);
-  button->SetText(u"Press");
-  button->SetBounds(qelui::ui::Rect{20, 100, 80, 30});
-  std::atomic<int> clicks{0};
-  button->SetClickHandler([&] { ++clicks; });
+  boost::intrusive_ptr<qelui::controls::UI_TextButton> press(new qelui::controls::UI_TextButton);
+  press->SetText(u"Press");
+  press->SetBounds(qelui::ui::Rect{20, 100, 80, 30});
+  press->SetFocusable(false);  // as archives mark buttons; the keyboard reaches it all the same
+  boost::intrusive_ptr<qelui::controls::UI_TextButton> cancel(new qelui::controls::UI_TextButton);
+  cancel->SetText(u"Cancel");
+  cancel->SetBounds(qelui::ui::Rect{110, 145, 80, 30});
   dialog->AddChild(text);
   dialog->AddChild(swatch);
-  dialog->AddChild(button);
+  dialog->AddChild(press);
+  dialog->AddChild(cancel);
+  dialog->SetCancelButton(cancel);
+  std::atomic<int> presses{0}, cancels{0};
+  press->SetClickHandler([&] { ++presses; });
+  cancel->SetClickHandler([&] { ++cancels; });
   presenter_->Show(*dialog);
   std::thread user([&] {
     const std::string id = ShellOutput("xdotool search --sync --name '^Other controls$'");
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
     ASSERT_NE(window, 0u);
-    int x = 0, y = 0, painted = 0;
+    int x = 0, y = 0, painted = 0, width = 0;
     ASSERT_TRUE(Eventually([&] {
       WindowPicture picture(Display(), window);
       if (!picture.Taken() || !picture.CentreOfLastRow(x, y)) return false;
       painted = picture.Count(Swatch::kColor);
-      EXPECT_EQ(picture.Width(), 300);
+      width = picture.Width();
       return painted > 0;
-    })) << "no button in the window";
+    })) << "the window was never drawn";
+    EXPECT_EQ(width, 300);
     EXPECT_NEAR(painted, 60 * 40, 60 * 40 / 10);
+    // The window opens with Cancel focused; Shift+Tab goes back to Press.
+    ShellOutput("xdotool windowfocus --sync " + std::to_string(window) + " key shift+Tab Return");
+    EXPECT_TRUE(Eventually([&] { return presses > 0; })) << "Return did not press the focused button";
     ShellOutput("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
                 std::to_string(y) + " click 1");
   });
-  // The main loop serves the window until the click, at most kPatience.
-  loop_->RunUntil([&] { return clicks > 0; }, static_cast<int>(std::chrono::milliseconds(kPatience).count()));
+  // The main loop serves the window until the click on Cancel, at most kPatience.
+  loop_->RunUntil([&] { return cancels > 0; }, static_cast<int>(std::chrono::milliseconds(kPatience).count()));
   user.join();
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(cancels, 1);
   presenter_->Hide(*dialog);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -52,11 +53,20 @@ AccessibilityBus::AccessibilityBus() {
     return;
   }
   const std::string runSession = FindProgram("dbus-run-session");
+  // The accessibility bus's socket goes to a folder of the session's own,
+  // not under the user's home.
+  char runtimeTemplate[] = "/tmp/ozr-accessibility-XXXXXX";
+  if (!mkdtemp(runtimeTemplate)) {
+    error_ = std::string("mkdtemp: ") + std::strerror(errno);
+    return;
+  }
+  runtimeDir_ = runtimeTemplate;
   // The shell run inside the session reports the session's address, starts
   // the launcher and ends it when its standard input, a pipe only this
   // process writes to, closes: at the destructor, or when the test process
   // dies however it dies. The session ends with the shell.
-  const std::string script = std::string("echo \"$DBUS_SESSION_BUS_ADDRESS\"; ") + kLauncher +
+  const std::string script = std::string("echo \"$DBUS_SESSION_BUS_ADDRESS\"; XDG_RUNTIME_DIR='") + runtimeDir_ +
+                             "' " + kLauncher +
                              " --launch-immediately </dev/null >/dev/null & read -r line; kill $!";
   int report[2];
   int lifeline[2];
@@ -144,6 +154,10 @@ AccessibilityBus::~AccessibilityBus() {
     }
   }
   if (report_ >= 0) close(report_);
+  if (!runtimeDir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(runtimeDir_, ignored);
+  }
   if (!Started()) return;
   Restore("DBUS_SESSION_BUS_ADDRESS", previousAddress_);
   Restore("GTK_A11Y", previousGtkA11y_);

@@ -20,6 +20,7 @@
 #include <qelui/controls/UI_Button.h>
 #include <qelui/ui/UI_Dialog.h>
 
+#include "DesktopAccessibility.h"
 #include "GLibMainContextSource.h"
 #include "NodeWidgets.h"
 #include "WindowPlacement.h"
@@ -33,32 +34,6 @@ constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / GtkPresenter
 boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> MainLoop() {
   return boost::dynamic_pointer_cast<qelcore::threads::AsyncEventLoopAdaptor>(
       qelcore::threads::GetMainThreadExecutor());
-}
-
-bool Named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
-// GTK offers its windows to screen readers through the accessibility bus,
-// which it finds through the session bus; where no session bus answers, it
-// warns on standard error for every process. No screen reader can listen
-// there either, so GTK is told to offer nothing (GTK_A11Y=none), unless the
-// user chose for it or named an accessibility bus. Asked once a process,
-// before GTK starts.
-void KeepGtkOffAnAbsentAccessibilityBus() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (Named("GTK_A11Y") || Named("AT_SPI_BUS_ADDRESS")) return;
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus) {
-      g_object_unref(bus);
-      return;
-    }
-    g_clear_error(&error);
-    g_setenv("GTK_A11Y", "none", FALSE);
-  });
 }
 
 // Screen readers and the window manager name an application by GLib's program
@@ -196,14 +171,20 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
   }
 
   // Main thread: the widgets take their nodes' state; changes made from now
-  // on ask for another update.
-  void Update(Shown& shown) {
+  // on ask for another update. Called from GLib's callbacks too, so nothing
+  // leaves it: an update that fails is logged, and the next change tries
+  // again.
+  void Update(Shown& shown) noexcept {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       shown.updatePending = false;
       shown.lastUpdate = Clock::now();
     }
-    shown.widgets->Update();
+    try {
+      shown.widgets->Update();
+    } catch (const std::exception& error) {
+      g_warning("updating a window failed: %s", error.what());
+    }
   }
 
   void Destroy(Shown* shown) noexcept {
@@ -305,9 +286,9 @@ GtkPresenter::GtkPresenter() {
   if (!qelcore::threads::CurrentThreadIsMainThread()) throw qelcore::Error("GtkPresenter: made off the main thread");
   const auto loop = MainLoop();
   if (!loop) throw qelcore::Error("GtkPresenter: the main thread has no event loop");
-  KeepGtkOffAnAbsentAccessibilityBus();
   NameTheProgramWhenUnnamed();
   if (!gtk_init_check()) throw qelcore::Error("GtkPresenter: cannot open a display");
+  PrepareGtkAccessibility(gdk_display_get_default());
   service_ = Service::For(loop);
   core_ = std::make_shared<Core>(supplier_);
 }

@@ -1,7 +1,5 @@
 #include "NodeWidgets.h"
 
-#include "CountedBox.h"
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -74,11 +72,6 @@ void Place(GtkWidget* widget, ui::RowPlacement placement) {
   }
 }
 
-float FilledFraction(const controls::UI_ProgressBar::Progress& progress) {
-  if (!(progress.total > 0)) return 0;
-  return std::clamp(progress.amount / progress.total, 0.0f, 1.0f);
-}
-
 }  // namespace
 
 // A node and its widget, with what the widget shows now (so an update that
@@ -90,7 +83,7 @@ struct NodeWidgets::Link {
   const Link* namedBy = nullptr;  // the text that names a progress bar
   std::string text;               // label: its text; bar: its percentage text
   std::string name;               // bar: its accessible name
-  double fraction = -1;           // bar
+  float fraction = -1;            // bar
   bool visible = true;
   bool enabled = true;
   bool painted = false;  // a drawing area painted with the cairo painter
@@ -173,14 +166,21 @@ GtkWidget* NodeWidgets::Build(ui::UI_Node& node, const Link* namedBy) {
     auto* textButton = dynamic_cast<controls::UI_TextButton*>(button);
     GtkWidget* widget = textButton ? gtk_button_new_with_label(ToUTF8(textButton->GetText()).c_str()) : gtk_button_new();
     gtk_widget_set_size_request(widget, Pixels(node.GetBounds().width, pixelsPerUnit_), -1);
+    // Every button takes the keyboard's focus, whatever its archived switch:
+    // on a desktop the keyboard must reach each one.
     const bool isCancel = button == cancelButton_;
-    gtk_widget_set_focusable(widget, isCancel || node.IsFocusable());
+    gtk_widget_set_focusable(widget, TRUE);
     gtk_widget_set_focus_on_click(widget, button->GetChangeFocusOnClick());
     if (isCancel) cancel_ = widget;
     Link& link = AddLink(node, widget);
     g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
                        auto* clicked = static_cast<Link*>(data);
-                       clicked->owner->onClick_(boost::static_pointer_cast<controls::UI_Button>(clicked->node));
+                       try {
+                         clicked->owner->onClick_(boost::static_pointer_cast<controls::UI_Button>(clicked->node));
+                       } catch (const std::exception& error) {
+                         // Nothing may leave a GTK callback.
+                         g_warning("a click was lost: %s", error.what());
+                       }
                      }),
                      &link);
     return widget;
@@ -226,11 +226,12 @@ void NodeWidgets::Update() {
         gtk_label_set_text(GTK_LABEL(link->widget), link->text.c_str());
       }
     } else if (auto* bar = dynamic_cast<controls::UI_ProgressBar*>(&node)) {
-      const double fraction = FilledFraction(bar->GetProgress());
+      const controls::UI_ProgressBar::Progress progress = bar->GetProgress();
+      const float fraction = controls::UI_ProgressBar::FilledFraction(progress);
       if (fraction != link->fraction) {
         link->fraction = fraction;
         gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(link->widget), fraction);
-        std::string percentage = std::to_string(bar->GetPercentage()) + "%";
+        std::string percentage = std::to_string(controls::UI_ProgressBar::PercentageOf(progress)) + "%";
         if (percentage != link->text) {
           link->text = std::move(percentage);
           gtk_progress_bar_set_text(GTK_PROGRESS_BAR(link->widget), link->text.c_str());

@@ -30,9 +30,13 @@ namespace qelui::gtk {
 //   own sizes and spacing;
 // - a childless node of any other kind (one a host registered, with no GTK
 //   widget) a drawing area of its archived size, painted by the cairo painter.
-// Nodes keep their visible and enabled switches and tool tips. A button is
-// focusable when its node says so; the window's cancel button always is, so
-// that the keyboard reaches it.
+// Nodes keep their visible and enabled switches and tool tips. Every button
+// takes the keyboard's focus, whatever its node's focusable switch says (on a
+// desktop the keyboard must reach each one). A painted control keeps the
+// toolkit's own colours, not the desktop's theme.
+//
+// Not followed after construction: controls added or removed, a button's
+// text, tool tips (Update copies texts, progress and the two switches).
 //
 // drawn counts the times GTK draws the window's content (any thread may read
 // it; it must outlive this object).

@@ -22,11 +22,6 @@ std::uint64_t Pack(float amount, float total) {
 }
 
 // The share of the bar that is filled, 0 to 1.
-float FilledFraction(const UI_ProgressBar::Progress& progress) {
-  if (!(progress.total > 0)) return 0;
-  return std::clamp(progress.amount / progress.total, 0.0f, 1.0f);
-}
-
 }  // namespace
 
 UI_ProgressBar::UI_ProgressBar() : progress_(Pack(0, 1)) {}
@@ -38,8 +33,13 @@ void UI_ProgressBar::SetProgress(float amount, float total) {
   Invalidate();
 }
 
-int UI_ProgressBar::GetPercentage() const {
-  return static_cast<int>(std::floor(FilledFraction(GetProgress()) * 100.0f + 1e-4f));
+float UI_ProgressBar::FilledFraction(const Progress& progress) {
+  if (!(progress.total > 0)) return 0;
+  return std::clamp(progress.amount / progress.total, 0.0f, 1.0f);
+}
+
+int UI_ProgressBar::PercentageOf(const Progress& progress) {
+  return static_cast<int>(std::floor(FilledFraction(progress) * 100.0f + 1e-4f));
 }
 
 void UI_ProgressBar::Draw(const ui::DrawContext& context) const {

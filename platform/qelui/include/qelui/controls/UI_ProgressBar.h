@@ -35,7 +35,12 @@ class QELUI_API UI_ProgressBar : public ui::UI_Node {
                     std::bit_cast<float>(static_cast<std::uint32_t>(packed))};
   }
   // The whole percentage shown, 0 to 100, rounded down.
-  int GetPercentage() const;
+  int GetPercentage() const { return PercentageOf(GetProgress()); }
+
+  // The share of progress the bar fills, 0 to 1 (0 for a total of zero or
+  // less), and its whole percentage, rounded down.
+  static float FilledFraction(const Progress& progress);
+  static int PercentageOf(const Progress& progress);
 
   void Draw(const ui::DrawContext& context) const override;
 

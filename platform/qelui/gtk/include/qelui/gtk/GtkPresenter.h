@@ -42,13 +42,19 @@ namespace qelui::gtk {
 // kMaxFramesPerSecond times a second, however fast the controls change. Hide
 // removes the window at once.
 //
-// Where no session bus answers (and so no screen reader can listen), the
-// first presenter of the process sets GTK_A11Y=none before GTK starts, unless
+// Where no screen reader can listen (no session bus, or none that runs the
+// accessibility bus, and none announced on the display), the first presenter
+// of the process sets GTK_A11Y=none before its first window, unless
 // GTK_A11Y or AT_SPI_BUS_ADDRESS is set, so that GTK does not warn on the
-// user's terminal about the missing bus.
+// user's terminal about the missing bus; an accessibility bus announced only
+// on the display is named to GTK through AT_SPI_BUS_ADDRESS.
 //
-// Not guaranteed: setting that variable races with other threads reading the
-// environment at that moment; make the first presenter before starting them.
+// Not guaranteed: setting those variables races with other threads reading
+// the environment at that moment; make the first presenter before starting
+// them. Widgets follow what their controls show (texts, progress, the
+// visible and enabled switches), not changes to the tree after Show (controls
+// added or removed, a button's text, tool tips). A control painted for want
+// of a widget keeps the toolkit's own colours, not the desktop's theme.
 // The archived font sizes give way to the theme's fonts.
 class QELUI_GTK_API GtkPresenter : public ui::Presenter {
  public:
