@@ -259,14 +259,16 @@ void BM_WindowRedraws(benchmark::State& state) {
   if (SkippedWithoutDisplay(state)) return;
   RunningDialog dialog(MakeWidgetPresenter);
   auto& presenter = static_cast<qelui::gtk::GtkPresenter&>(*dialog.Presenter());
-  SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); }, kWindowSettles);
+  SendProgressCountingRedraws(
+      state, dialog, [&] { return presenter.FramesDrawn(); }, kWindowSettles);
 }
 
 void BM_Floor_PaintedWindowRedraws(benchmark::State& state) {
   if (SkippedWithoutDisplay(state)) return;
   RunningDialog dialog(MakePaintedPresenter);
   auto& presenter = static_cast<ozr::bench::PaintedWindowPresenter&>(*dialog.Presenter());
-  SendProgressCountingRedraws(state, dialog, [&] { return presenter.FramesDrawn(); }, kWindowSettles);
+  SendProgressCountingRedraws(
+      state, dialog, [&] { return presenter.FramesDrawn(); }, kWindowSettles);
 }
 BENCHMARK(BM_Floor_PaintedWindowRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_WindowRedraws)->Arg(0)->Arg(100)->Arg(1000)->UseRealTime()->MinTime(1.0);
@@ -307,8 +309,8 @@ void MeasurePictureLatency(benchmark::State& state, RunningDialog::PresenterMake
     before = ozr::testing::WindowPicture(connection, window);
     step = (step + 1) % 20;
     const Clock::time_point sent = Clock::now();
-    TRN::StationUtils::BroadcastMessage(dialog.Station(), TRN::UpdateOperationProgressMessage(
-                                                              (static_cast<float>(step) + 0.5f) / 20));
+    TRN::StationUtils::BroadcastMessage(dialog.Station(),
+                                        TRN::UpdateOperationProgressMessage((static_cast<float>(step) + 0.5f) / 20));
     Clock::time_point shown;
     do {
       std::this_thread::sleep_for(500us);

@@ -37,8 +37,8 @@ class PaintedWindowPresenter::Core : public std::enable_shared_from_this<Core> {
     const qelui::ui::OS_Window* window;
     GtkWidget* gtkWindow = nullptr;
     GtkWidget* area = nullptr;
-    guint timer = 0;            // main thread: a deferred paint
-    bool paintPending = false;  // guarded by core->mutex_
+    guint timer = 0;              // main thread: a deferred paint
+    bool paintPending = false;    // guarded by core->mutex_
     Clock::time_point lastPaint;  // guarded by core->mutex_
   };
 
@@ -60,10 +60,8 @@ class PaintedWindowPresenter::Core : public std::enable_shared_from_this<Core> {
     gtk_window_set_title(GTK_WINDOW(shown->gtkWindow), qelcore::utility::UTF16ToUTF8(window.GetTitle()).c_str());
     const auto* dialog = dynamic_cast<const qelui::ui::UI_Dialog*>(&window);
     gtk_window_set_resizable(GTK_WINDOW(shown->gtkWindow), dialog && dialog->IsResizable());
-    g_signal_connect(shown->gtkWindow, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer) -> gboolean {
-                       return TRUE;
-                     }),
-                     nullptr);
+    g_signal_connect(shown->gtkWindow, "close-request",
+                     G_CALLBACK(+[](GtkWindow*, gpointer) -> gboolean { return TRUE; }), nullptr);
 
     shown->area = gtk_drawing_area_new();
     const qelui::ui::Rect& bounds = window.GetBounds();

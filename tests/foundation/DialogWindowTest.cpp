@@ -267,9 +267,9 @@ class Swatch : public qelui::ui::UI_Node {
   static constexpr Color kColor{200, 30, 160};
 
   void Draw(const qelui::ui::DrawContext& context) const override {
-    context.scribe.FillRect(context.ToSurface(GetBounds()),
-                            qelui::scribe::ColorRGBA{kColor.red / 255.0f, kColor.green / 255.0f,
-                                                     kColor.blue / 255.0f, 1});
+    context.scribe.FillRect(
+        context.ToSurface(GetBounds()),
+        qelui::scribe::ColorRGBA{kColor.red / 255.0f, kColor.green / 255.0f, kColor.blue / 255.0f, 1});
   }
 };
 

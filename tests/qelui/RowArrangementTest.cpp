@@ -34,8 +34,7 @@ TEST(RowArrangementTest, ChildrenBecomeRowsPlacedAsTheLayoutPlacesThem) {
        494,
        {{{1, 0}, kEnd}}},
       {"a short label at the leading edge", {{10, 10, 100, 20}}, 494, {{{0}, kStart}}},
-      {"barely touching rows stay apart", {{10, 10, 100, 20}, {10, 25, 100, 20}}, 494,
-       {{{0}, kStart}, {{1}, kStart}}},
+      {"barely touching rows stay apart", {{10, 10, 100, 20}, {10, 25, 100, 20}}, 494, {{{0}, kStart}, {{1}, kStart}}},
       {"a container of no width", {{10, 10, 100, 20}}, 0, {{{0}, kStart}}},
       {"no children", {}, 494, {}},
   };

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "XvfbServer.h"
@@ -65,9 +65,8 @@ AccessibilityBus::AccessibilityBus() {
   // the launcher and ends it when its standard input, a pipe only this
   // process writes to, closes: at the destructor, or when the test process
   // dies however it dies. The session ends with the shell.
-  const std::string script = std::string("echo \"$DBUS_SESSION_BUS_ADDRESS\"; XDG_RUNTIME_DIR='") + runtimeDir_ +
-                             "' " + kLauncher +
-                             " --launch-immediately </dev/null >/dev/null & read -r line; kill $!";
+  const std::string script = std::string("echo \"$DBUS_SESSION_BUS_ADDRESS\"; XDG_RUNTIME_DIR='") + runtimeDir_ + "' " +
+                             kLauncher + " --launch-immediately </dev/null >/dev/null & read -r line; kill $!";
   int report[2];
   int lifeline[2];
   if (pipe2(report, O_CLOEXEC) != 0 || pipe2(lifeline, O_CLOEXEC) != 0) {

@@ -43,8 +43,8 @@ class AccessibilityBus {
 
  private:
   pid_t pid_ = -1;
-  int report_ = -1;    // the read end of the pipe the session's address came on
-  int lifeline_ = -1;  // the write end of the pipe whose closing ends the session
+  int report_ = -1;         // the read end of the pipe the session's address came on
+  int lifeline_ = -1;       // the write end of the pipe whose closing ends the session
   std::string runtimeDir_;  // the session's runtime folder, removed at the end
   std::string address_;
   std::string error_;

@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
       accent = picture.Taken() ? picture.CountAccent() : 0;
       if (accent >= minAccent) {
         picture.WritePNG(out);
-        std::cout << out << ": " << picture.Width() << "x" << picture.Height() << ", " << accent
-                  << " accent pixels\n";
+        std::cout << out << ": " << picture.Width() << "x" << picture.Height() << ", " << accent << " accent pixels\n";
         return 0;
       }
       if (std::chrono::steady_clock::now() >= deadline) break;

@@ -43,8 +43,8 @@ bool Viewable(::Display* display, Window window, XWindowAttributes& attributes) 
 XConnection::XConnection(const std::string& display)
     : display_(XOpenDisplay(display.empty() ? nullptr : display.c_str())) {
   if (!display_)
-    throw std::runtime_error("cannot open the X display " + (display.empty() ? std::string("that DISPLAY names")
-                                                                             : display));
+    throw std::runtime_error("cannot open the X display " +
+                             (display.empty() ? std::string("that DISPLAY names") : display));
 }
 
 XConnection::~XConnection() { XCloseDisplay(display_); }
@@ -82,9 +82,7 @@ void XConnection::SendCloseRequest(unsigned long window) const {
   XFlush(display_);
 }
 
-WindowPicture::WindowPicture(const XConnection& connection, unsigned long window) {
-  Take(connection.Native(), window);
-}
+WindowPicture::WindowPicture(const XConnection& connection, unsigned long window) { Take(connection.Native(), window); }
 
 WindowPicture::WindowPicture(const std::string& display, unsigned long window) {
   ::Display* x = XOpenDisplay(display.c_str());
@@ -105,8 +103,8 @@ void WindowPicture::Take(::Display* display, unsigned long window) {
   // The server's own format of a 24-bit screen is 32 bits a pixel in the
   // client's byte order: read whole rows so that taking pictures in quick
   // succession (as a measure of redraw latency does) stays cheap.
-  const bool nativeWords = image->bits_per_pixel == 32 &&
-                           (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
+  const bool nativeWords =
+      image->bits_per_pixel == 32 && (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
   for (int y = 0; y < height_; ++y) {
     std::uint32_t* row = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
     if (nativeWords) {

@@ -20,7 +20,9 @@ void qelui_counted_box_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   GTK_WIDGET_CLASS(qelui_counted_box_parent_class)->snapshot(widget, snapshot);
 }
 
-void qelui_counted_box_class_init(CountedBoxClass* type) { GTK_WIDGET_CLASS(type)->snapshot = &qelui_counted_box_snapshot; }
+void qelui_counted_box_class_init(CountedBoxClass* type) {
+  GTK_WIDGET_CLASS(type)->snapshot = &qelui_counted_box_snapshot;
+}
 
 void qelui_counted_box_init(CountedBox* box) { box->drawn = nullptr; }
 

@@ -3,9 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -58,10 +58,10 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     GtkWidget* gtkWindow = nullptr;
     std::unique_ptr<NodeWidgets> widgets;
     GtkEventController* keys = nullptr;
-    GdkSurface* surface = nullptr;        // while it is to be centred
-    guint timer = 0;                      // main thread: a deferred update
-    bool updatePending = false;           // guarded by core->mutex_
-    Clock::time_point lastUpdate;         // guarded by core->mutex_
+    GdkSurface* surface = nullptr;  // while it is to be centred
+    guint timer = 0;                // main thread: a deferred update
+    bool updatePending = false;     // guarded by core->mutex_
+    Clock::time_point lastUpdate;   // guarded by core->mutex_
   };
 
   explicit Core(CairoSupplier& supplier) : supplier_(supplier) {}

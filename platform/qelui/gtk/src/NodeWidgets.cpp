@@ -164,7 +164,8 @@ GtkWidget* NodeWidgets::Build(ui::UI_Node& node, const Link* namedBy) {
   }
   if (auto* button = dynamic_cast<controls::UI_Button*>(&node)) {
     auto* textButton = dynamic_cast<controls::UI_TextButton*>(button);
-    GtkWidget* widget = textButton ? gtk_button_new_with_label(ToUTF8(textButton->GetText()).c_str()) : gtk_button_new();
+    GtkWidget* widget =
+        textButton ? gtk_button_new_with_label(ToUTF8(textButton->GetText()).c_str()) : gtk_button_new();
     gtk_widget_set_size_request(widget, Pixels(node.GetBounds().width, pixelsPerUnit_), -1);
     // Every button takes the keyboard's focus, whatever its archived switch:
     // on a desktop the keyboard must reach each one.
@@ -245,8 +246,7 @@ void NodeWidgets::Update() {
   for (const auto& link : links_) {
     if (!link->namedBy || link->namedBy->text == link->name) continue;
     link->name = link->namedBy->text;
-    gtk_accessible_update_property(GTK_ACCESSIBLE(link->widget), GTK_ACCESSIBLE_PROPERTY_LABEL, link->name.c_str(),
-                                   -1);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(link->widget), GTK_ACCESSIBLE_PROPERTY_LABEL, link->name.c_str(), -1);
   }
 }
 

@@ -30,8 +30,7 @@ std::vector<ArrangedRow> ArrangeInRows(std::span<const Rect> children, float con
   std::vector<std::size_t> order(children.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return children[a].top != children[b].top ? children[a].top < children[b].top
-                                              : children[a].left < children[b].left;
+    return children[a].top != children[b].top ? children[a].top < children[b].top : children[a].left < children[b].left;
   });
 
   std::vector<ArrangedRow> rows;
