@@ -19,117 +19,41 @@
 #include <gtest/gtest.h>
 #include <boost/intrusive_ptr.hpp>
 
-#include <ozr/foundation/OZRBatchProgressDialog.h>
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
-#include <qelcore/threads/MainThread.h>
-#include <qelui/controls/UI_Button.h>
 #include <qelui/controls/UI_StaticText.h>
 #include <qelui/controls/UI_TextButton.h>
 #include <qelui/gtk/GtkPresenter.h>
 #include <qelui/ui/Theme.h>
 #include <qelui/ui/UI_Dialog.h>
 
-#include "ScriptedOperation.h"
-#include "Watchdog.h"
+#include "WindowBatchTest.h"
 #include "XWindowPicture.h"
 #include "XvfbServer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using OZR::foundation::OZRBatchProgressDialog;
-using ozr::testing::ScriptedOperation;
-using ozr::testing::SharedXvfbServer;
-using ozr::testing::ShellOutput;
-
-constexpr auto kPatience = 30s;  // for anything a loaded machine may be slow at
-constexpr char kTitle[] = "Encoding 8 files";
-
-// Polls until condition holds, at most kPatience.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 using ozr::testing::Color;
+using ozr::testing::Eventually;
+using ozr::testing::kPatience;
+using ozr::testing::ShellOutput;
 using ozr::testing::WindowPicture;
 using ozr::testing::XConnection;
 
-class DialogWindowTest : public ozr::testing::SharedXvfbServerTest<> {
+class DialogWindowTest : public ozr::testing::WindowBatchTest {
  protected:
-  void SetUp() override {
-    SharedXvfbServerTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    loop_ = qelcore::threads::RegisterCurrentThreadAsMainThread();
-    presenter_ = std::make_shared<qelui::gtk::GtkPresenter>();
-    qelui::ui::SetDefaultPresenter(presenter_);
-  }
-
-  void TearDown() override {
-    stop_ = true;
-    if (worker_.joinable()) worker_.join();
-    dialog_.reset();
-    qelui::ui::SetDefaultPresenter(nullptr);
-    presenter_.reset();
-  }
-
-  // Runs a batch that advances steadily from a worker thread until cancelled
-  // (starting again from 0 once it has reached the end, so the bar keeps
-  // moving however fast the steps come), while `user` (on a thread of its own) finds the window and acts on it.
-  // Returns what BeginBatchOperation returned.
+  // Runs a batch that advances steadily until cancelled (starting again from
+  // 0 once it has reached the end, so the bar keeps moving however fast the
+  // steps come), while `user` (on a thread of its own) finds the window and
+  // acts on it; `user` is to end the batch, and the test fails when it has
+  // not. Returns what BeginBatchOperation returned.
   bool RunBatch(const std::function<void(unsigned long window)>& user, float step = 0.0005f,
                 std::chrono::microseconds pause = 4ms, qelui::ui::OS_Window* parent = nullptr) {
-    auto operation = ScriptedOperation::Make(
-        "window-test",
-        [this, step, pause](ScriptedOperation& self) {
-          worker_ = std::thread([this, &self, step, pause] {
-            self.Describe(u"Encoding clip_3.mov (3 of 8)");
-            for (float done = 0; !stop_ && self.Cancels() == 0; done = done + step > 1.0f ? 0.0f : done + step) {
-              self.Progress(done);
-              std::this_thread::sleep_for(pause);
-            }
-          });
-        },
-        &operation_);
-    dialog_ = new OZRBatchProgressDialog(parent, qelcore::UString(kTitle, kTitle + sizeof kTitle - 1), u"Starting",
-                                         operation);
-    std::thread userThread([&] {
-      const std::string id = ShellOutput("xdotool search --sync --name '^" + std::string(kTitle) + "$'");
-      const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
-      EXPECT_NE(window, 0u) << "no window titled \"" << kTitle << "\"";
-      if (window) user(window);
-      // Whatever happened, the batch ends.
-      if (!Eventually([&] { return ended_.load(); })) {
-        ADD_FAILURE() << "the dialog did not close";
-        OZRBatchProgressDialog* dialog = dialog_.get();
-        loop_->Post([dialog] { dialog->GetCancelButton()->Click(); });
-      }
-    });
-    bool result;
-    {
-      ozr::testing::Watchdog watchdog(2 * kPatience, "BeginBatchOperation in a window");
-      result = dialog_->BeginBatchOperation();
-    }
-    ended_ = true;
-    userThread.join();
-    stop_ = true;
-    worker_.join();
-    return result;
+    const bool completed = WindowBatchTest::RunBatch(
+        {.job = "Encoding clip_3.mov (3 of 8)", .step = step, .pause = pause, .parent = parent}, user);
+    EXPECT_FALSE(notCancelled_) << "the dialog did not close";
+    return completed;
   }
-
-  std::string Display() const { return SharedXvfbServer::Get().Display(); }
-
-  boost::shared_ptr<qelcore::threads::AsyncEventLoopAdaptor> loop_;
-  std::shared_ptr<qelui::gtk::GtkPresenter> presenter_;
-  boost::intrusive_ptr<OZRBatchProgressDialog> dialog_;
-  ScriptedOperation* operation_ = nullptr;
-  std::thread worker_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> ended_{false};
 };
 
 // The window in the theme the desktop asks for (light, or dark through the
@@ -142,8 +66,6 @@ TEST_F(DialogWindowTest, TheWindowShowsItsBarAdvancingInTheDesktopsThemeAndACanc
   } cases[] = {{"light", FALSE, false}, {"dark", TRUE, true}};
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.theme);
-    stop_ = false;
-    ended_ = false;
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", testCase.preferDark, nullptr);
     const bool completed = RunBatch([&](unsigned long window) {
       EXPECT_EQ(ShellOutput("xdotool getwindowname " + std::to_string(window)), kTitle);
@@ -208,8 +130,6 @@ TEST_F(DialogWindowTest, EscAndClosingTheWindowAreCancelRequests) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.how);
-    stop_ = false;
-    ended_ = false;
     EXPECT_FALSE(RunBatch(testCase.act));
     EXPECT_EQ(operation_->Cancels(), 1);
     // The window is gone with the dialog.
