@@ -70,46 +70,35 @@ TEST_F(BatchDesktopTest, AFinishedBatchExitsZero) {
   EXPECT_TRUE(fs::exists(media_ / "interview.mp4"));
 }
 
-TEST_F(BatchDesktopTest, EscInTheWindowCancelsAndExits130) {
-  const fs::path live = media_ / "live.wav";
-  ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
-  ozr::testing::EndlessFeed feed(live);
-  ozr::testing::ProgramRun run(kBatch, {"--ui=desktop", "--jobs", "1", live.string()});
-  ASSERT_TRUE(ozr::testing::WaitForPartialBytes(media_ / "live.mp4"));
-  const std::string window = ShellOutput("xdotool search --sync --name '^" + std::string(kTitle) + "$'");
-  ASSERT_FALSE(window.empty()) << "no window titled \"" << kTitle << "\"";
-  ShellOutput("xdotool windowfocus --sync " + window + " key Escape");
-  const auto result = run.Wait();
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->exitCode, 130) << result->err;
-  EXPECT_THAT(result->out, HasSubstr("Cancelled: 0 files encoded, 0 failed, of 1 job"));
-  EXPECT_THAT(ozr::testing::PartialOutputsOf(media_ / "live.mp4"), ::testing::IsEmpty());
-}
-
-// A keyboard user who presses Tab to look for the button, then Space, cancels:
-// the window opens with Cancel focused, and one Tab from there leaves the
-// focus on a control whose press cancels.
-TEST_F(BatchDesktopTest, TabThenSpaceCancelsAndExits130) {
-  const fs::path live = media_ / "live.wav";
-  ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
-  ozr::testing::EndlessFeed feed(live);
-  ozr::testing::ProgramRun run(kBatch, {"--ui=desktop", "--jobs", "1", live.string()});
-  ASSERT_TRUE(ozr::testing::WaitForPartialBytes(media_ / "live.mp4"));
-  const std::string window = ShellOutput("xdotool search --sync --name '^" + std::string(kTitle) + "$'");
-  ASSERT_FALSE(window.empty()) << "no window titled \"" << kTitle << "\"";
-  // A key pressed before the window is first drawn may reach it before GTK
-  // has given Cancel the focus: the keys wait for the button on the screen.
-  const ozr::testing::XConnection display;
-  ASSERT_TRUE(Eventually([&] {
-    int x = 0, y = 0;
-    return ozr::testing::WindowPicture(display, std::stoul(window)).CentreOfLastRow(x, y);
-  })) << "the window was never drawn";
-  ShellOutput("xdotool windowfocus --sync " + window + " key Tab space");
-  const auto result = run.Wait(std::chrono::seconds(30));
-  ASSERT_TRUE(result) << "Tab then Space did not end the batch";
-  EXPECT_EQ(result->exitCode, 130) << result->err;
-  EXPECT_THAT(result->out, HasSubstr("Cancelled: 0 files encoded, 0 failed, of 1 job"));
-  EXPECT_THAT(ozr::testing::PartialOutputsOf(media_ / "live.mp4"), ::testing::IsEmpty());
+// Keys a user cancels with: Esc, or Tab to look for the button, then Space
+// (the window opens with Cancel focused, and one Tab from there leaves the
+// focus on a control whose press cancels). Either exits 130, nothing partial
+// left.
+TEST_F(BatchDesktopTest, EscOrTabThenSpaceInTheWindowCancelsAndExits130) {
+  for (const char* keys : {"Escape", "Tab space"}) {
+    SCOPED_TRACE(keys);
+    const fs::path live = media_ / "live.wav";
+    fs::remove(live);
+    ASSERT_EQ(::mkfifo(live.c_str(), 0600), 0);
+    ozr::testing::EndlessFeed feed(live);
+    ozr::testing::ProgramRun run(kBatch, {"--ui=desktop", "--jobs", "1", live.string()});
+    ASSERT_TRUE(ozr::testing::WaitForPartialBytes(media_ / "live.mp4"));
+    const std::string window = ShellOutput("xdotool search --sync --name '^" + std::string(kTitle) + "$'");
+    ASSERT_FALSE(window.empty()) << "no window titled \"" << kTitle << "\"";
+    // A key pressed before the window is first drawn may reach it before GTK
+    // has given Cancel the focus: the keys wait for the button on the screen.
+    const ozr::testing::XConnection display;
+    ASSERT_TRUE(Eventually([&] {
+      int x = 0, y = 0;
+      return ozr::testing::WindowPicture(display, std::stoul(window)).CentreOfLastRow(x, y);
+    })) << "the window was never drawn";
+    ShellOutput("xdotool windowfocus --sync " + window + " key " + keys);
+    const auto result = run.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(result) << "the keys did not end the batch";
+    EXPECT_EQ(result->exitCode, 130) << result->err;
+    EXPECT_THAT(result->out, HasSubstr("Cancelled: 0 files encoded, 0 failed, of 1 job"));
+    EXPECT_THAT(ozr::testing::PartialOutputsOf(media_ / "live.mp4"), ::testing::IsEmpty());
+  }
 }
 
 // Whether every line of `err` is the program's own (or the test's own session
