@@ -7,11 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -19,6 +17,7 @@
 
 #include <AccessibilityBus.h>
 #include <AccessibilityTree.h>
+#include <Eventually.h>
 #include <FileBytes.h>
 #include <TempHome.h>
 #include <XWindowPicture.h>
@@ -33,21 +32,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ozr::testing::Eventually;
 using ozr::testing::ShellOutput;
 using ::testing::HasSubstr;
 
 const std::string kBatch = OZRIN_BATCH_PROGRAM;
 constexpr char kTitle[] = "Ozrin: H.264 1080p";
-
-// Polls until condition holds, at most 30 seconds.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 class BatchDesktopTest : public ozr::testing::SharedXvfbServerTest<ozr::testing::TempHomeTest> {
  protected:

@@ -17,15 +17,6 @@ qelcore::UString Widened(const std::string& text) { return qelcore::UString(text
 
 }  // namespace
 
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 void WindowBatchTest::SetUp() {
   SharedXvfbServerTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;

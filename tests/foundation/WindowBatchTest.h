@@ -15,16 +15,11 @@
 #include <qelui/gtk/GtkPresenter.h>
 
 #include "AccessibilityBus.h"
+#include "Eventually.h"
 #include "ScriptedOperation.h"
 #include "XvfbServer.h"
 
 namespace ozr::testing {
-
-// How long a window test waits for anything a loaded machine may be slow at.
-inline constexpr std::chrono::seconds kPatience{30};
-
-// Polls until condition holds, at most kPatience; whether it came to hold.
-bool Eventually(const std::function<bool()>& condition);
 
 // What the worker thread of a batch in a window says and does: it describes
 // `job`, then moves the bar by `step` every `pause` until the batch is

@@ -11,9 +11,7 @@ void PaintWindow(const ui::OS_Window& window, scribe::Scribe& scribe, float scal
   scribe.FillRect(scribe::Rect{0, 0, static_cast<float>(surface.Width()), static_cast<float>(surface.Height())},
                   theme->GetColor(ui::kColorWindowBackground));
   // The window's own bounds place its content at the surface's corner.
-  const ui::Rect& bounds = window.GetBounds();
-  const ui::DrawContext context{scribe, *theme, scale, scale, -bounds.left * scale, -bounds.top * scale, false};
-  window.Draw(context);
+  PaintNode(window, scribe, scale);
 }
 
 void PaintNode(const ui::UI_Node& node, scribe::Scribe& scribe, float scale) {
