@@ -1,12 +1,7 @@
 #include <ozr/foundation/OZRLogFile.h>
 
-#include <fcntl.h>
-#include <sys/uio.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <locale>
 #include <memory>
@@ -14,42 +9,33 @@
 #include <span>
 #include <sstream>
 #include <string>
-#include <vector>
+#include <system_error>
 
 #include <qelcore/config/Localizer.h>
 #include <qelcore/debug/Trace.h>
 #include <qelcore/filesupport/Dir.h>
 #include <qelcore/filesupport/File.h>
-#include <qelcore/filesupport/FileException.h>
-#include <qelcore/filesupport/OPlatformByteStream.h>
-#include <qelcore/os/Files.h>
 #include <qelcore/os/LocalTime.h>
-#include <qelcore/threads/CombiningQueue.h>
 #include <qelcore/threads/RecursiveMutex.h>
 #include <qelcore/threads/ThreadID.h>
 #include <qelcore/utility/NeverDestroyed.h>
 #include <qelcore/utility/UTF16StringStream.h>
 #include <qelcore/utility/Unicode.h>
 
+#include "AppendFile.h"
+#include "LogTarget.h"
+#include "RecordWriter.h"
+
 namespace OZR::foundation {
-
-namespace logfile {
-
-// A log's path as a file and as the name the file system knows it by.
-struct LogTarget {
-  explicit LogTarget(const UString& path)
-      : file(path), openName(qelcore::filesupport::OPlatformByteStream::OpenName(file)) {}
-  qelcore::filesupport::File file;
-  UTF8String openName;
-};
-
-}  // namespace logfile
 
 namespace {
 
+using logfile::AppendFile;
+using logfile::LogTarget;
+using logfile::PendingRecord;
+using logfile::RecordWriter;
+using logfile::TargetSlot;
 using qelcore::filesupport::File;
-using qelcore::filesupport::file_exception;
-using qelcore::filesupport::OPlatformByteStream;
 using qelcore::threads::RecursiveMutex;
 using Lock = std::lock_guard<RecursiveMutex>;
 
@@ -58,7 +44,7 @@ constexpr char kTimeFormat[] = "%m/%d/%Y %I:%M:%S %p";
 // in the classic locale.
 constexpr char kUnrepresentableTime[] = "--/--/---- --:--:-- --";
 
-// Both locks, and the record writer below, are created on first use and never
+// Both locks, and the record writer, are created on first use and never
 // destroyed, so that the log can be used from static initialisers and
 // destructors of other modules. Always taken in the order instanceMutex, then
 // writeMutex.
@@ -130,65 +116,6 @@ std::span<const char16_t> StampedLead(long long recordTime) {
 std::int32_t traceChangeCountSeen = -1;
 bool traceEnabledSeen = false;
 
-// Makes the preferences folder again when a log in it is about to be created:
-// ClearPreferences deletes that folder while the log lives. A folder that a
-// host named for its log is the host's to make. A failure shows as the
-// file's own failure.
-void CreatePrefFolderIfMissing(const File& file) {
-  const qelcore::filesupport::Dir folder = file.Parent();
-  if (folder != qelcore::filesupport::Dir::PrefDir()) return;
-  try {
-    folder.Create();
-  } catch (const qelcore::filesupport::dir_exception&) {
-  }
-}
-
-// Runs `open`, which opens `file` for appending; when the file's folder is
-// missing and is the preferences folder, makes it and runs `open` again.
-template <typename Open>
-void OpenForAppend(const File& file, const Open& open) {
-  try {
-    open();
-  } catch (const file_exception& error) {
-    if (error.Code() != std::errc::no_such_file_or_directory) throw;
-    CreatePrefFolderIfMissing(file);
-    open();
-  }
-}
-
-// Opens the log `target` for appending without waiting, as the byte stream's
-// append does, and refuses what is no regular file; when the file's folder is
-// missing and is the preferences folder, makes it and tries again. Not open
-// on failure.
-qelcore::os::ScopedDescriptor OpenLogForAppend(const logfile::LogTarget& target) {
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT;
-  if (target.openName.empty()) return {};
-  std::error_code error;
-  bool notRegular = false;
-  qelcore::os::ScopedDescriptor descriptor =
-      qelcore::os::OpenRegularNativeFile(target.openName.c_str(), kFlags, 0666, error, notRegular);
-  if (!descriptor.IsOpen() && error == std::errc::no_such_file_or_directory) {
-    CreatePrefFolderIfMissing(target.file);
-    descriptor = qelcore::os::OpenRegularNativeFile(target.openName.c_str(), kFlags, 0666, error, notRegular);
-  }
-  return descriptor;
-}
-
-// Writes `content` to the log open as `stream` if the log is empty; a file
-// error leaves the file as it is. Under the file's lock, so that of processes
-// that do so at once one writes it.
-void WriteIfEmpty(OPlatformByteStream& stream, std::span<const char16_t> content) {
-  try {
-    try {
-      stream.LockExclusive();
-    } catch (const file_exception&) {
-      // A file system without locks: the content is written unguarded.
-    }
-    if (stream.GetLength() == 0) stream.Write(content.data(), static_cast<std::uint32_t>(content.size_bytes()));
-  } catch (const file_exception&) {
-  }
-}
-
 // The header record of a new log: CR LF, the localised "Log File Created: ",
 // the current time stamp, CR LF, and one hyphen for each code unit of the
 // label, the stamp and that CR LF.
@@ -226,147 +153,40 @@ void TraceRecord(const UString& text) {
   qelcore::debug::Trace(line.str());
 }
 
-// The instance's field that holds the file of a log (LogFile::logTarget or
-// errorLogTarget). Only the record writer reads or replaces what it holds
-// once the instance exists, so a path change takes effect in queue order.
-using TargetSlot = std::unique_ptr<logfile::LogTarget>;
+// Writes `content` to the log `target` if the log is empty. Under the file's
+// lock, so that of processes that do so at once one writes it; on a file
+// system without locks the content is written unguarded.
+std::error_code WriteIfEmpty(const LogTarget& target, std::span<const std::byte> content) {
+  AppendFile log;
+  if (const std::error_code error = log.Open(target)) return error;
+  static_cast<void>(log.LockExclusive());
+  std::int64_t length = 0;
+  if (const std::error_code error = log.GetLength(length)) return error;
+  return length == 0 ? log.Write(content) : std::error_code();
+}
 
-// A record on its way to the files, or a change of a log's file, on the stack
-// of the call that made it until the record writer marks it done.
-struct PendingRecord : qelcore::threads::CombiningQueue<PendingRecord>::Entry {
-  // Where the instance keeps the encoding log's and the error log's file;
-  // null where not asked for.
-  std::array<TargetSlot*, 2> slots{};
-  // The files that `slots` held when the writer came to this record in queue
-  // order; set by the writer.
-  std::array<const logfile::LogTarget*, 2> targets{};
-  // For a change of file rather than a record: the new file, which the writer
-  // swaps with the one in the one slot set; the old file then goes with this
-  // job, after the batch that may still write to it.
-  TargetSlot replacement;
-  std::span<const char16_t> lead;
-  std::span<const char16_t> text;
-};
+// Creates the log `target` holding `content`, whole, unless a file has its
+// name; a log that exists and is empty gets `content` under its lock. A file
+// error leaves the file as it is and is not reported, as a record's is not.
+void CreateLog(const LogTarget& target, std::u16string_view content) {
+  const auto bytes = std::as_bytes(std::span<const char16_t>(content.data(), content.size()));
+  if (!logfile::MakeWholeLog(target, bytes)) return;
+  // The log exists already (another process made it first, or it is an
+  // empty log kept from before), the file system cannot make a file whole,
+  // or the folder is missing: an empty log gets the content under its lock.
+  static_cast<void>(WriteIfEmpty(target, bytes));
+}
 
-// The one writer of the log files; see the class comment of LogFile. The
-// records wait in a combining queue (qelcore/threads/CombiningQueue.h): the
-// caller who finds nobody writing appends every queued record, and the
-// writing is handed to the oldest waiter after it. Only the caller that is
-// writing touches pieces_ and joined_.
-class RecordWriter {
- public:
-  static RecordWriter& Get() {
-    static qelcore::utility::NeverDestroyed<RecordWriter> writer;
-    return *writer;
-  }
-
-  // Queues `record` (or a change of file) and returns once it is written (or
-  // made), by this thread or another.
-  void Write(PendingRecord& record) {
-    queue_.Submit(record, [this](PendingRecord* oldest) { WriteBatch(oldest); });
-  }
-
- private:
-  // Appends the batch from `oldest` on to the files, oldest first. Taking the
-  // batch allocates nothing, so nothing can fail before every record of it is
-  // sure to be marked written.
-  void WriteBatch(PendingRecord* oldest) {
-    ResolveTargets(oldest);
-    try {
-      for (const std::size_t file : {0, 1}) AppendBatchTo(oldest, file);
-    } catch (...) {
-      pieces_.clear();
-      throw;
-    }
-  }
-
-  // Gives each record of the batch from `oldest` the files its slots hold at
-  // its place in the queue, making the batch's changes of file on the way; a
-  // file replaced here lives on in its change until the batch is done.
-  static void ResolveTargets(PendingRecord* oldest) noexcept {
-    for (PendingRecord* job = oldest; job != nullptr; job = job->Later()) {
-      for (const std::size_t file : {0, 1}) {
-        if (job->slots[file] == nullptr) continue;
-        if (job->replacement != nullptr)
-          job->slots[file]->swap(job->replacement);
-        else
-          job->targets[file] = job->slots[file]->get();
-      }
-    }
-  }
-
-  // Appends the batch's records for file `file` (0 the encoding log, 1 the
-  // error log), one open for each run of records with the same path.
-  void AppendBatchTo(const PendingRecord* oldest, std::size_t file) {
-    for (const PendingRecord* first = oldest; first != nullptr;) {
-      const logfile::LogTarget* target = first->targets[file];
-      const PendingRecord* end = first->Later();
-      if (target != nullptr) {
-        while (end != nullptr && (end->targets[file] == target || end->targets[file] == nullptr)) end = end->Later();
-        AppendRecords(*target, file, first, end);
-      }
-      first = end;
-    }
-  }
-
-  // The records from `first` up to `end` that name `target` for file `file`
-  // go out in as few writes as the system takes, each whole in one write, so
-  // that a record of another process never lands inside one. A record too
-  // long for one write holds the file's lock, where the file system has locks,
-  // for its writes. A file error drops the write it hit; the next goes on.
-  void AppendRecords(const logfile::LogTarget& target, std::size_t file, const PendingRecord* first,
-                     const PendingRecord* end);
-
-  static iovec Piece(std::span<const std::byte> bytes) { return {const_cast<std::byte*>(bytes.data()), bytes.size()}; }
-
-  // Writes pieces_ to `descriptor` in one write where the system takes them
-  // in one; pieces of a few kilobytes in all are copied together first, as
-  // one piece costs the kernel less to take than several.
-  std::error_code WriteJoinedIfSmall(int descriptor) {
-    constexpr std::size_t kMaxJoinedBytes = 4096;
-    std::size_t bytes = 0;
-    for (const iovec& piece : pieces_) bytes += piece.iov_len;
-    if (pieces_.size() == 1 || bytes > kMaxJoinedBytes) return qelcore::os::WriteAll(descriptor, pieces_);
-    if (joined_.size() < bytes) joined_.resize(kMaxJoinedBytes);
-    std::byte* end = joined_.data();
-    for (const iovec& piece : pieces_)
-      end = static_cast<std::byte*>(std::memcpy(end, piece.iov_base, piece.iov_len)) + piece.iov_len;
-    return qelcore::os::WriteAll(descriptor, joined_.data(), bytes);
-  }
-
-  qelcore::threads::CombiningQueue<PendingRecord> queue_;
-  std::vector<iovec> pieces_;
-  std::vector<std::byte> joined_;
-};
-
-void RecordWriter::AppendRecords(const logfile::LogTarget& target, std::size_t file, const PendingRecord* first,
-                                 const PendingRecord* end) {
-  const qelcore::os::ScopedDescriptor descriptor = OpenLogForAppend(target);
-  if (!descriptor.IsOpen()) return;
-  const auto writePieces = [&] {
-    // A failed write stays cut short where the file system refused it.
-    static_cast<void>(WriteJoinedIfSmall(descriptor.Get()));
-    pieces_.clear();
-  };
-  constexpr std::size_t kMaxBytes = OPlatformByteStream::kMaxBytesPerSystemWrite;
-  std::size_t bytes = 0;
-  for (const PendingRecord* record = first; record != end; record = record->Later()) {
-    if (record->targets[file] != &target) continue;
-    const auto lead = std::as_bytes(record->lead);
-    const auto text = std::as_bytes(record->text);
-    const std::size_t recordBytes = lead.size() + text.size();
-    if (pieces_.size() + 2 > OPlatformByteStream::kMaxPiecesPerSystemWrite || bytes + recordBytes > kMaxBytes) {
-      writePieces();
-      bytes = 0;
-    }
-    // On a file system without locks the long record is written unguarded,
-    // as the byte-order mark is, rather than lost.
-    if (recordBytes > kMaxBytes) static_cast<void>(qelcore::os::LockExclusive(descriptor.Get()));
-    pieces_.push_back(Piece(lead));
-    pieces_.push_back(Piece(text));
-    bytes += recordBytes;
-  }
-  if (!pieces_.empty()) writePieces();
+// Replaces the log at `path` by a new empty file, or creates it when missing;
+// a file error leaves the file as it is and is not reported, as a record's
+// is not.
+void ClearLogFile(const UString& path) {
+  const LogTarget target(path);
+  if (logfile::RemoveLogFile(target)) return;
+  AppendFile log;
+  if (log.Open(target)) return;
+  // Another process may have made the file since, and written to it.
+  static_cast<void>(log.Empty());
 }
 
 }  // namespace
@@ -391,33 +211,27 @@ LogFile::LogFile() {
   const Dir prefDir = Dir::PrefDir();
   // The preferences folder may not exist yet on a first start; when it cannot
   // be made, the logs' writes are dropped like any other file failure.
-  try {
-    prefDir.Create();
-  } catch (const qelcore::filesupport::dir_exception&) {
-  }
+  static_cast<void>(logfile::MakeLogFolder(prefDir.FullPath()));
   const File encodingLog(prefDir, AsciiToUTF16("OZREncodingLog.txt"));
   const File errorLog(prefDir, AsciiToUTF16("OZREncodingErrorLog.txt"));
   logFilePath = encodingLog.FullPath();
   errorLogFilePath = errorLog.FullPath();
-  logTarget = std::make_unique<logfile::LogTarget>(logFilePath);
-  errorLogTarget = std::make_unique<logfile::LogTarget>(errorLogFilePath);
+  logTarget = std::make_unique<LogTarget>(logFilePath);
+  errorLogTarget = std::make_unique<LogTarget>(errorLogFilePath);
   if (!encodingLog.Exists()) PrepareLogFiles();
-  if (!errorLog.Exists()) CreateLog(*errorLogTarget, errorLogFilePath, HeaderRecord());
+  if (!errorLog.Exists()) CreateLog(*errorLogTarget, HeaderRecord());
 }
 
-LogFile::~LogFile() { DetachFile(); }
+LogFile::~LogFile() = default;
 
-bool LogFile::Exists() { return attachedFile != nullptr && attachedFile->Exists(); }
+// Every operation opens its file and closes it before it returns, and callers
+// keep Exists from running while another thread writes, so no file is ever
+// open when it is asked.
+bool LogFile::Exists() { return false; }
 
-void LogFile::ClearLog() {
-  AttachFile(logFilePath, false);
-  DetachFile();
-}
+void LogFile::ClearLog() { ClearLogFile(logFilePath); }
 
-void LogFile::ClearErrorLog() {
-  AttachFile(errorLogFilePath, false);
-  DetachFile();
-}
+void LogFile::ClearErrorLog() { ClearLogFile(errorLogFilePath); }
 
 UString LogFile::GetLogFilePath() { return logFilePath; }
 
@@ -439,13 +253,13 @@ void ChangeTarget(TargetSlot& slot, std::size_t file, TargetSlot target) {
 
 bool LogFile::SetLogFilePath(UString& path) {
   if (&path != &logFilePath) logFilePath = path;
-  ChangeTarget(logTarget, 0, std::make_unique<logfile::LogTarget>(logFilePath));
+  ChangeTarget(logTarget, 0, std::make_unique<LogTarget>(logFilePath));
   return true;
 }
 
 bool LogFile::SetErrorLogFilePath(UString& path) {
   if (&path != &errorLogFilePath) errorLogFilePath = path;
-  ChangeTarget(errorLogTarget, 1, std::make_unique<logfile::LogTarget>(errorLogFilePath));
+  ChangeTarget(errorLogTarget, 1, std::make_unique<LogTarget>(errorLogFilePath));
   return true;
 }
 
@@ -467,52 +281,11 @@ void LogFile::WriteToLog(const UString& text, bool addTimeStamp, unsigned int de
 
 void LogFile::AddNewLineSeperator(unsigned int destinations) { WriteToLog(kLineEnd, false, destinations, 0); }
 
-bool LogFile::AttachFile(const UString& path, bool append) {
-  DetachFile();
-  try {
-    attachedFile = std::make_unique<File>(path);
-    if (append) {
-      // Created when missing, never emptied; every write lands at the end of
-      // the file, also when other processes append to it.
-      OpenForAppend(*attachedFile, [&] {
-        outputStream = std::make_unique<OPlatformByteStream>(*attachedFile, OPlatformByteStream::kAppend);
-      });
-    } else {
-      if (attachedFile->Exists()) attachedFile->Delete();
-      CreatePrefFolderIfMissing(*attachedFile);
-      attachedFile->Create(false);
-      outputStream = std::make_unique<OPlatformByteStream>(*attachedFile, OPlatformByteStream::kWriteExisting);
-    }
-    return true;
-  } catch (const file_exception&) {
-    // Detaching at once keeps one unusable path from silencing both logs.
-    DetachFile();
-    return false;
-  }
-}
-
-void LogFile::DetachFile() {
-  outputStream.reset();
-  attachedFile.reset();
-}
-
 void LogFile::PrepareLogFiles() {
   // The error log first, so that a process that finds the encoding log made
   // finds the error log made too, and writes it no header.
-  CreateLog(*errorLogTarget, errorLogFilePath, kByteOrderMark);
-  CreateLog(*logTarget, logFilePath, kByteOrderMark + HeaderRecord());
-}
-
-void LogFile::CreateLog(const logfile::LogTarget& target, const UString& path, std::u16string_view content) {
-  const std::span<const char16_t> units(content.data(), content.size());
-  if (!target.openName.empty() &&
-      !qelcore::os::MakeCompleteNativeFile(target.openName.c_str(), std::as_bytes(units), 0666))
-    return;
-  // The log exists already (another process made it first, or it is an
-  // empty log kept from before), the file system cannot make a file whole,
-  // or the folder is missing: an empty log gets the content under its lock.
-  if (attachedFile == nullptr && AttachFile(path, true)) WriteIfEmpty(*outputStream, units);
-  DetachFile();
+  CreateLog(*errorLogTarget, kByteOrderMark);
+  CreateLog(*logTarget, kByteOrderMark + HeaderRecord());
 }
 
 }  // namespace OZR::foundation

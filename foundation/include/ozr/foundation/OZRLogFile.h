@@ -7,11 +7,6 @@
 #include <ozr/foundation/OZRFoundationExport.h>
 #include <ozr/foundation/OZRTypes.h>
 
-namespace qelcore::filesupport {
-class File;
-class OPlatformByteStream;
-}  // namespace qelcore::filesupport
-
 namespace OZR::foundation {
 
 namespace logfile {
@@ -144,25 +139,11 @@ class OZR_FOUNDATION_API LogFile {
   LogFile();
   ~LogFile();
 
-  // Opens `path` for writing as the attached file: with `append`, creates it
-  // when missing and keeps its contents; without, replaces it by an empty file.
-  // On failure nothing stays attached and the result is false.
-  bool AttachFile(const UString& path, bool append);
-  // Closes the stream, then drops the file object; does nothing when nothing is
-  // attached.
-  void DetachFile();
   // Makes both logs exist, the error log first: a missing error log is
   // created holding its byte-order mark, a missing encoding log holding its
   // byte-order mark and the header; one that exists but is empty gets the
   // same.
   void PrepareLogFiles();
-  // Creates the log `target` (at `path`) holding `content`, whole, unless a
-  // file has its name; a log that exists and is empty gets `content` under
-  // its lock. File failures are swallowed.
-  void CreateLog(const logfile::LogTarget& target, const UString& path, std::u16string_view content);
-
-  std::unique_ptr<qelcore::filesupport::File> attachedFile;
-  std::unique_ptr<qelcore::filesupport::OPlatformByteStream> outputStream;
   UString logFilePath;
   UString errorLogFilePath;
   // The two paths in the forms a record opens them by, made when a path is
