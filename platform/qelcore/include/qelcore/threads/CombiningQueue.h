@@ -1,10 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <thread>
-
-#include <qelcore/threads/ProcessorPause.h>
 
 namespace qelcore::threads {
 
@@ -17,12 +13,14 @@ namespace qelcore::threads {
 // when another caller queued in between), and no caller ever waits for a
 // lock to queue. The caller who finds nobody running takes every job queued
 // so far and runs them as one batch; callers who queue meanwhile wait. When
-// its batch is done, the runner marks each of its jobs done and hands the
-// running to the caller of the oldest job queued since it took the batch (or
-// gives it up when there is none), so every waiting caller is woken once at
-// most. A waiting caller first spins, pausing the processor, for up to
-// kSpinTime on a machine with four or more processors (sleeping and being
-// woken costs more than a short batch), then sleeps until it is woken.
+// its batch is done, the runner hands the running to the caller of the
+// oldest job queued since it took the batch (or gives it up when there is
+// none), then marks each of its jobs done, so every waiting caller is woken
+// once at most and the next batch does not wait for those wakes. A waiting
+// caller sleeps until it is woken, in a blocking wait on its job's state
+// (std::atomic wait, a futex on Linux), so that waiting costs no processor
+// time however long the batches before it take; being put to sleep and woken
+// costs each waiting caller a few system calls' worth of processor time.
 //
 // Job is the caller's record of one piece of work; it derives publicly from
 // CombiningQueue<Job>::Entry, whose fields link the queue, so queuing and
@@ -44,9 +42,6 @@ namespace qelcore::threads {
 template <class Job>
 class CombiningQueue {
  public:
-  // How long a waiting caller spins before it sleeps.
-  static constexpr std::chrono::microseconds kSpinTime{100};
-
   // The queue's fields of a job. Untouched by the caller; Later is for the
   // batch.
   class Entry {
@@ -67,7 +62,7 @@ class CombiningQueue {
     Entry* older_ = nullptr;
     // Set by the runner when it takes the batch.
     Job* later_ = nullptr;
-    // kQueued, or kSleeping once its caller sleeps, until the job is done
+    // kQueued, or kSleeping once its caller waits, until the job is done
     // (kDone) or its caller is to run the queued jobs (kRunner).
     std::atomic<int> state_{kQueued};
   };
@@ -89,10 +84,16 @@ class CombiningQueue {
     do {
       entry.older_ = newest;
     } while (!newest_.compare_exchange_weak(newest, &entry, std::memory_order_acq_rel, std::memory_order_relaxed));
-    int state = newest == nullptr ? static_cast<int>(kRunner) : AwaitTurn(entry);
-    if (state == kQueued && entry.state_.compare_exchange_strong(state, kSleeping)) {
+    if (newest == nullptr) {
+      RunQueued(runBatch);
+      return;
+    }
+    // Unless the runner has come to the job already, the caller sleeps until
+    // the job is done or it is to run the next batch.
+    int state = kQueued;
+    if (entry.state_.compare_exchange_strong(state, kSleeping)) {
       do {
-        entry.state_.wait(kSleeping);
+        entry.state_.wait(kSleeping, std::memory_order_acquire);
         state = entry.state_.load(std::memory_order_acquire);
       } while (state == kSleeping);
     }
@@ -101,26 +102,6 @@ class CombiningQueue {
 
  private:
   enum State : int { kQueued, kSleeping, kDone, kRunner };
-
-  // The state of `entry` once it has left kQueued, or kQueued after a spin
-  // of kSpinTime; with few processors a spinning caller would only take
-  // time from the one that runs, so it does not spin.
-  static int AwaitTurn(const Entry& entry) {
-    static const bool spinWhileQueued = std::thread::hardware_concurrency() >= 4;
-    int state = entry.state_.load(std::memory_order_acquire);
-    if (!spinWhileQueued) return state;
-    constexpr int kPausesPerClockReading = 64;
-    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
-    for (int pauses = 0; state == kQueued; ++pauses) {
-      if (pauses == kPausesPerClockReading) {
-        if (std::chrono::steady_clock::now() >= spinUntil) break;
-        pauses = 0;
-      }
-      PauseProcessor();
-      state = entry.state_.load(std::memory_order_acquire);
-    }
-    return state;
-  }
 
   // Takes every queued job, leaving the mark `running_` as the newest so that
   // jobs queued meanwhile end in it, and runs them oldest first.
@@ -141,25 +122,26 @@ class CombiningQueue {
     FinishBatch(oldest);
   }
 
-  // Wakes the batch's callers, then gives up the running or hands it on to
-  // the oldest job queued since the batch was taken. A caller may return, and
-  // its job vanish, as soon as its state is stored; the batch is done with
-  // before the running is handed on or given up.
-  void FinishBatch(Job* oldest) {
+  // Gives up the running or hands it on to the oldest job queued since the
+  // batch was taken, then wakes the batch's callers: the next batch need not
+  // wait for them. A caller may return, and its job vanish, as soon as its
+  // state is stored; the next batch touches no job of this one.
+  void FinishBatch(Job* oldest) noexcept {
+    Entry* newest = &running_;
+    if (!newest_.compare_exchange_strong(newest, nullptr, std::memory_order_release, std::memory_order_acquire)) {
+      Entry* next = newest;
+      while (next->older_ != &running_) next = next->older_;
+      SetState(*next, kRunner);
+    }
     for (Entry* entry = oldest; entry != nullptr;) {
       Entry* const later = entry->later_;
       SetState(*entry, kDone);
       entry = later;
     }
-    Entry* newest = &running_;
-    if (newest_.compare_exchange_strong(newest, nullptr, std::memory_order_release, std::memory_order_acquire)) return;
-    Entry* next = newest;
-    while (next->older_ != &running_) next = next->older_;
-    SetState(*next, kRunner);
   }
 
   // Wakes the caller of `entry` only if it sleeps: a wake is a system call.
-  static void SetState(Entry& entry, State state) {
+  static void SetState(Entry& entry, State state) noexcept {
     if (entry.state_.exchange(state) == kSleeping) entry.state_.notify_one();
   }
 
