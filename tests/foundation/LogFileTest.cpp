@@ -72,6 +72,40 @@ TEST_F(LogFileTest, ClearingEmptiesOrCreatesTheLogWithoutByteOrderMark) {
   }
 }
 
+// Clearing makes the preferences folder again when it was removed while the
+// log lived, and puts an empty file in the place of a link to a log, leaving
+// the file the link led to as it was.
+TEST_F(LogFileTest, ClearingMakesTheMissingPreferencesFolderAndReplacesALinkedLog) {
+  const fs::path linkedTo = home() / "kept.txt";
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& log, const fs::path& linkedTo);
+    bool linked;
+  };
+  const Case cases[] = {
+      {"preferences folder removed", [](const fs::path& log, const fs::path&) { fs::remove_all(log.parent_path()); },
+       false},
+      {"log is a link",
+       [](const fs::path& log, const fs::path& target) {
+         WriteFileBytes(target, "kept as it is");
+         fs::remove(log);
+         fs::create_symlink(target, log);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogFile* log = LogFile::GetInstance();
+    c.prepare(LogPath(), linkedTo);
+
+    log->ClearLog();
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(LogPath())));
+    EXPECT_EQ(fs::file_size(LogPath()), 0u);
+    if (c.linked) EXPECT_EQ(ReadFileBytes(linkedTo), "kept as it is");
+    LogFile::Terminate();
+  }
+}
+
 TEST_F(LogFileTest, NoFileIsAttachedBetweenOperations) {
   LogFile* log = LogFile::GetInstance();
   ASSERT_TRUE(fs::exists(LogPath()));
