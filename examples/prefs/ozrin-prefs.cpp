@@ -27,7 +27,6 @@
 #include <ozr/foundation/OZRLogFile.h>
 #include <ozr/foundation/OZRPreferences.h>
 #include <preferences/PreferencesLoadReport.h>
-#include <preferences/PreferencesSaveReport.h>
 
 #include "../host/HostText.h"
 #include "PrefValues.h"
@@ -162,8 +161,8 @@ int Set(PropList& group, const std::string& key, std::string_view text) {
   if (!value) return Refuse("cannot set " + key + ": " + error + "; nothing was changed");
   group.Set(key, std::move(*value));
   foundation::CPreferences::GetInstance().SaveCurrentPrefs();
-  const std::string failure = foundation::internal::LastPreferencesSaveFailure();
-  if (!failure.empty()) return Refuse(key + " not saved to " + ozrin::Utf8(PrefsFilePath()) + ": " + failure);
+  const foundation::CPreferences::SaveError failure = foundation::CPreferences::LastSaveError();
+  if (failure.code) return Refuse(key + " not saved to " + ozrin::Utf8(PrefsFilePath()) + ": " + failure.message);
   std::cout << key << " = " << ozrin::FormatValue(*FindValue(group, key)) << " (saved to "
             << ozrin::Utf8(PrefsFilePath()) << ")\n";
   return 0;
