@@ -26,7 +26,6 @@
 #include <ozr/foundation/OZRLifecycle.h>
 #include <ozr/foundation/OZRLogFile.h>
 #include <ozr/foundation/OZRPreferences.h>
-#include <preferences/PreferencesLoadReport.h>
 
 #include "../host/HostText.h"
 #include "PrefValues.h"
@@ -171,7 +170,7 @@ int Set(PropList& group, const std::string& key, std::string_view text) {
 // Names on standard error each file that the preferences store could not
 // read, so that the defaults shown in its place are not taken for its values.
 void WarnOfUnreadableFiles() {
-  for (const qelcore::filesupport::File& file : foundation::internal::UnreadablePreferencesFiles())
+  for (const qelcore::filesupport::File& file : foundation::CPreferences::LastLoadUnreadableFiles())
     std::cerr << "ozrin-prefs: " << ozrin::Utf8(file.FullPath()) << " could not be read; it will be kept aside as "
               << ozrin::Utf8(file.GetName()) << ".unreadable-<UTC time> at the next save" << std::endl;
 }

@@ -21,7 +21,6 @@
 #include "EarlierUserFolder.h"
 #include "PreferenceDefaults.h"
 #include "PreferencesLifetime.h"
-#include "PreferencesLoadReport.h"
 #include "PreferencesTrace.h"
 #include "UserFolderName.h"
 #include "credentials/CredentialEntries.h"
@@ -83,7 +82,7 @@ std::optional<platform::FileIdentity>& KnownFileIdentity() {
 }
 
 // The files that the last load found but could not read, for
-// UnreadablePreferencesFiles: the accounts file, the user's preferences file.
+// LastLoadUnreadableFiles: the accounts file, the user's preferences file.
 struct UnreadableAtLoad {
   std::optional<File> accounts;
   std::optional<File> prefs;
@@ -335,16 +334,12 @@ int CPreferences::ClearPreferences() {
   return 0;
 }
 
-namespace internal {
-
-std::vector<File> UnreadablePreferencesFiles() {
+std::vector<File> CPreferences::LastLoadUnreadableFiles() {
   std::vector<File> files;
   for (const std::optional<File>& file : {LastLoadUnreadable().accounts, LastLoadUnreadable().prefs})
     if (file) files.push_back(*file);
   return files;
 }
-
-}  // namespace internal
 
 UString CPreferences::GetCurrentUser() {
   UString user;

@@ -705,6 +705,39 @@ TEST_F(PreferencesTest, AnUnreadableFileIsKeptBesideItBeforeItIsReplaced) {
   }
 }
 
+// LastLoadUnreadableFiles names the files that the last load could not read,
+// the accounts file first; a save leaves the answer as it is, the next load
+// of the user's file and the next store change it.
+TEST_F(PreferencesTest, LastLoadUnreadableFilesNamesWhatTheLastLoadCouldNotRead) {
+  const auto unreadable = [] {
+    std::vector<fs::path> paths;
+    for (const qelcore::filesupport::File& file : CPreferences::LastLoadUnreadableFiles())
+      paths.push_back(ToPath(file.FullPath()));
+    return paths;
+  };
+  fs::create_directories(SystemPrefsPath());
+  WriteFileBytes(AccountsFilePath(), "garbage");
+  WriteFileBytes(PrefsFilePath(), "garbage");
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  EXPECT_EQ(unreadable(), (std::vector<fs::path>{AccountsFilePath(), PrefsFilePath()}));
+
+  preferences.mAppPrefs->SetBool(kRemoveOnExit, false);
+  preferences.SaveCurrentPrefs();
+  ASSERT_TRUE(fs::is_regular_file(PrefsFilePath()));
+  EXPECT_EQ(unreadable(), (std::vector<fs::path>{AccountsFilePath(), PrefsFilePath()}));
+
+  // The user's file is loaded again (the accounts file only with the store).
+  preferences.SetCurrentUser(UString(), u"now");
+  EXPECT_EQ(unreadable(), std::vector<fs::path>{AccountsFilePath()});
+  Terminate();
+
+  Initialize();
+  CPreferences::GetInstance();
+  EXPECT_TRUE(unreadable().empty());
+  Terminate();
+}
+
 // A HOME whose folder name is not UTF-8 (a byte 0xFF), as the environment
 // may give it.
 class NonUtf8HomePreferencesTest : public PreferencesTest {

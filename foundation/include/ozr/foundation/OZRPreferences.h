@@ -86,6 +86,17 @@ class OZR_FOUNDATION_API CPreferences {
   CPreferences(const CPreferences&) = delete;
   CPreferences& operator=(const CPreferences&) = delete;
 
+  // The files that the store found but could not read as a property list
+  // (cut short, garbage, wrong root, no read permission) when it last loaded
+  // them: the accounts file "OZRVQprefs", read when the store is made, then
+  // the current user's preferences file, read then and whenever the current
+  // user changes. Empty when each was read or is missing. Each such file
+  // counted as empty; it stays on disk as it is until a save replaces it,
+  // which first keeps its bytes beside it as "<name>.unreadable-<UTC time>". A
+  // save does not change the answer; the next load does. Main thread only,
+  // like the store.
+  static std::vector<qelcore::filesupport::File> LastLoadUnreadableFiles();
+
   // Writes the user preferences file if the application group changed since
   // the last load or save, merged onto the file on disk as described above.
   // First every declared credential name takes in memory what the file on
