@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -69,11 +68,11 @@ OZRBatchProgressDialog::~OZRBatchProgressDialog() {
   // The mutex is not held here, since a delivery in flight may be waiting for
   // it.
   StopListening();
-  std::unique_lock lock(stateMutex);
+  qelcore::threads::MutexLock lock(stateMutex);
   DetachSubOperation();
   // A released worker still reads its result from the dialog; it needs the
   // mutex for that, so it is let go while waiting.
-  waitersChanged.wait(lock, [this] { return waitersInside == 0; });
+  waitersChanged.wait(lock.Native(), [this]() QEL_REQUIRES(stateMutex) { return waitersInside == 0; });
 }
 
 bool OZRBatchProgressDialog::BeginBatchOperation() {
@@ -83,7 +82,7 @@ bool OZRBatchProgressDialog::BeginBatchOperation() {
   if (!qelcore::threads::CurrentThreadIsMainThread() || !qelcore::threads::GetMainThreadExecutor()) return false;
   TRN::InterfaceRef<TRN::IBatchOperation> operation;
   {
-    std::lock_guard lock(stateMutex);
+    qelcore::threads::MutexLock lock(stateMutex);
     // Cancelled is final: the operation is not started again, since nobody
     // would be left to cancel it.
     if (cancelled) return false;
@@ -111,13 +110,13 @@ bool OZRBatchProgressDialog::BeginBatchOperation() {
     // left running with nobody to cancel it.
     bool completed = false;
     {
-      std::lock_guard lock(stateMutex);
+      qelcore::threads::MutexLock lock(stateMutex);
       completed = batchCompleted || cancelled;
     }
     if (!completed) DefaultCloseCancel();
     throw;
   }
-  std::lock_guard lock(stateMutex);
+  qelcore::threads::MutexLock lock(stateMutex);
   return batchCompleted && !cancelled;
 }
 
@@ -130,7 +129,7 @@ bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatch
   {
     // cancelled is read under the mutex: the cancel path writes it on the UI
     // thread while this runs on a worker.
-    std::lock_guard lock(stateMutex);
+    qelcore::threads::MutexLock lock(stateMutex);
     if (cancelled || !batchOperation || !heldOperation) return false;
     DetachSubOperation();
     subOperation = heldOperation;
@@ -145,7 +144,7 @@ bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatch
   try {
     heldOperation->Start();
   } catch (...) {
-    std::lock_guard lock(stateMutex);
+    qelcore::threads::MutexLock lock(stateMutex);
     // Not started, so not attached: a completion that comes later is the
     // batch's own.
     if (subOperationWaiter == &waiter) DetachSubOperation();
@@ -154,8 +153,8 @@ bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatch
     throw;
   }
   heldOperation.Reset();
-  std::unique_lock lock(stateMutex);
-  waitersChanged.wait(lock, [&waiter] { return waiter.released; });
+  qelcore::threads::MutexLock lock(stateMutex);
+  waitersChanged.wait(lock.Native(), [&waiter] { return waiter.released; });
   --waitersInside;
   waitersChanged.notify_all();
   // The waiter's own record: by now a sub-operation that replaced this one may
@@ -168,7 +167,7 @@ void OZRBatchProgressDialog::DefaultCloseCancel() {
   TRN::InterfaceRef<TRN::IBatchOperation> batch;
   {
     // Cancelled first: from now on no sub-operation is attached.
-    std::lock_guard lock(stateMutex);
+    qelcore::threads::MutexLock lock(stateMutex);
     cancelled = true;
     attached = subOperation;
     batch = batchOperation;
@@ -177,7 +176,7 @@ void OZRBatchProgressDialog::DefaultCloseCancel() {
   // inside Cancel on this thread.
   if (attached) attached->Cancel();
   {
-    std::lock_guard lock(stateMutex);
+    qelcore::threads::MutexLock lock(stateMutex);
     DetachSubOperation();
   }
   batch->Cancel();
@@ -201,7 +200,7 @@ void OZRBatchProgressDialog::ReceiveDescriptionOrCompletion(const TRN::Message& 
     progressText->SetValue(description->GetDescription());
   } else if (TRN::MessageCast<TRN::OperationCompleteMessage>(message)) {
     {
-      std::lock_guard lock(stateMutex);
+      qelcore::threads::MutexLock lock(stateMutex);
       if (subOperation) {
         subOperationWaiter->completed = true;
         DetachSubOperation();

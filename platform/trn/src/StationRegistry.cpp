@@ -153,7 +153,7 @@ StationRegistry& StationRegistry::Get() {
 
 void StationRegistry::Add(qelcore::utility::ImmutableString station, Listener& listener) {
   const std::shared_ptr<ListenerState>& state = listener.state_;
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   if (state->IsStopped()) return;
   auto& stations = state->stations;
   auto it =
@@ -168,7 +168,7 @@ void StationRegistry::Add(qelcore::utility::ImmutableString station, Listener& l
 
 void StationRegistry::Remove(qelcore::utility::ImmutableString station, Listener& listener) {
   ListenerState& state = *listener.state_;
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   auto& stations = state.stations;
   auto it =
       std::find_if(stations.begin(), stations.end(), [station](const auto& entry) { return entry.first == station; });
@@ -179,7 +179,7 @@ void StationRegistry::Remove(qelcore::utility::ImmutableString station, Listener
 
 void StationRegistry::RemoveEverywhere(Listener& listener) {
   ListenerState& state = *listener.state_;
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   for (const auto& entry : state.stations) EraseLocked(entry.first, state);
   state.stations.clear();
 }
@@ -206,7 +206,7 @@ void StationRegistry::Broadcast(qelcore::utility::ImmutableString station, const
 }
 
 StationRegistry::Snapshot StationRegistry::Take(qelcore::utility::ImmutableString station, std::uint64_t& version) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   version = version_.load(std::memory_order_relaxed);
   const auto it = stations_.find(station);
   return it == stations_.end() ? nullptr : it->second;

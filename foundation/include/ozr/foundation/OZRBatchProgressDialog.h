@@ -1,7 +1,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <mutex>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -10,6 +9,7 @@
 #include <TRN/Listener.h>
 #include <ozr/foundation/OZRFoundationExport.h>
 #include <ozr/foundation/OZRTypes.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelui/controls/UI_ProgressBar.h>
 #include <qelui/controls/UI_StaticText.h>
 #include <qelui/ui/UI_ArchivedDialog.h>
@@ -106,29 +106,28 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   struct SubOperationWaiter;
 
   // Takes the dialog off the sub-operation's station and lets its waiter go.
-  // With stateMutex held.
-  void DetachSubOperation();
+  void DetachSubOperation() QEL_REQUIRES(stateMutex);
   void ReceiveDescriptionOrCompletion(const TRN::Message& message);
   void ShowProgress(float fraction);
 
   // Guards the members below it, except the two controls.
-  std::mutex stateMutex;
+  qelcore::threads::Mutex stateMutex;
   // Notified when a waiter is let go and when one leaves BeginSubOperationSync.
   std::condition_variable waitersChanged;
-  TRN::InterfaceRef<TRN::IBatchOperation> batchOperation;
-  bool batchCompleted = false;
-  bool cancelled = false;
-  TRN::InterfaceRef<TRN::IBatchOperation> subOperation;
+  TRN::InterfaceRef<TRN::IBatchOperation> batchOperation QEL_GUARDED_BY(stateMutex);
+  bool batchCompleted QEL_GUARDED_BY(stateMutex) = false;
+  bool cancelled QEL_GUARDED_BY(stateMutex) = false;
+  TRN::InterfaceRef<TRN::IBatchOperation> subOperation QEL_GUARDED_BY(stateMutex);
   // The waiter of the attached sub-operation, set and cleared with
   // subOperation. Completion marks it before detaching, so a waiter reads
   // whether its own sub-operation completed: a waiter whose sub-operation was
   // replaced gets false even when the replacing one has completed by the time
   // it runs again. Owns nothing.
-  SubOperationWaiter* subOperationWaiter = nullptr;
+  SubOperationWaiter* subOperationWaiter QEL_GUARDED_BY(stateMutex) = nullptr;
   // The workers inside BeginSubOperationSync past its first checks. The
   // destructor releases them and waits until they have left, so that no worker
   // reads the dialog once it is gone.
-  unsigned int waitersInside = 0;
+  unsigned int waitersInside QEL_GUARDED_BY(stateMutex) = 0;
   // Set in the constructor and kept for the dialog's life; safe from any
   // thread, so used without the mutex.
   boost::intrusive_ptr<qelui::controls::UI_StaticText> progressText;
