@@ -2,6 +2,9 @@
 // - LoadPropList of lists of about 10 KB, 1 MB and 100 MB beside pugixml
 //   reading and parsing the same file (the parser given the options the
 //   reader gives it), so that growth shows as well as the cost at one size;
+// - LoadPropList of the 1 MB list beside pugixml reading the same file and a
+//   plain walk of its tree into nested std::maps of the values, as a reader
+//   written in the obvious way over the parser would do, checking nothing;
 // - LoadPropListFromBuffer beside pugixml parsing the same bytes in memory;
 // - the peak memory of LoadPropList of the 100 MB list beside that of pugixml
 //   reading the file into its own tree, each measured in a fresh process of
@@ -42,6 +45,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -173,6 +177,57 @@ void BM_LoadFloor_PugixmlLoadFile(benchmark::State& state) {
     pugi::xml_document parsed;
     if (!parsed.load_file(path.c_str(), kParseOptions, pugi::encoding_utf8)) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(parsed);
+  }
+  SetBytes(state, document.size());
+}
+
+// The values of a list walked into std::maps, nested as the lists are.
+struct WalkedValue;
+using WalkedList = std::map<std::string, WalkedValue>;
+struct WalkedValue {
+  std::variant<bool, int, unsigned int, double, UString, std::string, std::unique_ptr<WalkedList>> value;
+};
+
+// Walks the pairs of a parsed <prop.list> into `into`: the key's text, then
+// the value by its element's name, numbers converted, ustrings made UTF-16.
+void WalkList(pugi::xml_node list, WalkedList& into) {
+  for (const pugi::xml_node pair : list.children("prop.pair")) {
+    const pugi::xml_node key = pair.child("key");
+    const pugi::xml_node element = key.next_sibling();
+    const std::string_view name = element.name();
+    const char* text = element.child_value();
+    WalkedValue& walked = into[key.child_value()];
+    if (name == "int") {
+      if (std::string_view(element.attribute("type").value()) == "signed")
+        walked.value = static_cast<int>(std::strtol(text, nullptr, 10));
+      else
+        walked.value = static_cast<unsigned int>(std::strtoul(text, nullptr, 10));
+    } else if (name == "float") {
+      walked.value = std::strtod(text, nullptr);
+    } else if (name == "ustring") {
+      walked.value = qelcore::utility::UTF8ToUTF16(text);
+    } else if (name == "string") {
+      walked.value = std::string(text);
+    } else if (name == "true" || name == "false") {
+      walked.value = name == "true";
+    } else if (name == "prop.list") {
+      auto nested = std::make_unique<WalkedList>();
+      WalkList(element, *nested);
+      walked.value = std::move(nested);
+    }
+  }
+}
+
+void BM_LoadFloor_PugixmlLoadFileAndWalk(benchmark::State& state) {
+  const Document& document = Document::OfSize(static_cast<int>(state.range(0)));
+  const std::string path = document.path().string();
+  for (auto _ : state) {
+    pugi::xml_document parsed;
+    if (!parsed.load_file(path.c_str(), kParseOptions, pugi::encoding_utf8)) state.SkipWithError("parse failed");
+    WalkedList list;
+    WalkList(parsed.child("prop.map").child("prop.list"), list);
+    if (list.empty()) state.SkipWithError("walked nothing");
+    benchmark::DoNotOptimize(list);
   }
   SetBytes(state, document.size());
 }
@@ -310,10 +365,15 @@ void ListSizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_LoadPropList)->Apply(ListSizes);
 BENCHMARK(BM_LoadFloor_PugixmlLoadFile)->Apply(ListSizes);
+BENCHMARK(BM_LoadFloor_PugixmlLoadFileAndWalk)->ArgName("KB")->Arg(kMediumList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPropListFromBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadFromBufferFloor_PugixmlParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakMemory_LoadPropList)->ArgName("KB")->Arg(kLargeList)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemoryFloor_PugixmlLoadFile)->ArgName("KB")->Arg(kLargeList)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryFloor_PugixmlLoadFile)
+    ->ArgName("KB")
+    ->Arg(kLargeList)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePropListNoSync)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveNoSyncFloor_PlainWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveNoSyncFloor_TemporaryAndRename)->Unit(benchmark::kMicrosecond);
@@ -335,6 +395,8 @@ int main(int argc, char** argv) {
     const std::string arg = "/KB:" + std::to_string(kilobytes);
     pairs.emplace_back("BM_LoadPropList" + arg, "BM_LoadFloor_PugixmlLoadFile" + arg);
   }
+  const std::string medium = "/KB:" + std::to_string(kMediumList);
+  pairs.emplace_back("BM_LoadPropList" + medium, "BM_LoadFloor_PugixmlLoadFileAndWalk" + medium);
   pairs.emplace_back("BM_LoadPropListFromBuffer", "BM_LoadFromBufferFloor_PugixmlParse");
   const std::string large = "/KB:" + std::to_string(kLargeList) + "/iterations:1";
   pairs.emplace_back("BM_PeakMemory_LoadPropList" + large, "BM_PeakMemoryFloor_PugixmlLoadFile" + large, "peak_bytes");

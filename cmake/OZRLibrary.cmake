@@ -37,6 +37,9 @@ function(ozr_add_library target)
   # through the GOT without a PLT stub: a message to the progress dialog makes
   # several of both.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -fno-semantic-interposition -fno-plt)
+  # The allocators release blocks with the sized operator delete, which clang
+  # 14 declares only when asked.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-fsized-deallocation>)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 
   if(OZR_INSTALL)

@@ -15,7 +15,7 @@ BatchProgress::BatchProgress(const std::vector<std::uint64_t>& sourceSizes, Cloc
 
 void BatchProgress::Update(unsigned index, double encodedSeconds, double totalSeconds, std::uint64_t frames,
                            Clock::time_point now) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   if (index >= jobs_.size()) return;
   Job& job = jobs_[index];
   job.encoded = std::max(0.0, encodedSeconds);
@@ -27,7 +27,7 @@ void BatchProgress::Update(unsigned index, double encodedSeconds, double totalSe
 }
 
 BatchProgress::Pace BatchProgress::JobPace(unsigned index) const {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   Pace pace;
   if (index >= jobs_.size()) return pace;
   const Job& job = jobs_[index];
@@ -41,12 +41,12 @@ BatchProgress::Pace BatchProgress::JobPace(unsigned index) const {
 }
 
 void BatchProgress::End(unsigned index) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   if (index < jobs_.size()) jobs_[index].ended = true;
 }
 
 float BatchProgress::Fraction() const {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   if (jobs_.empty()) return 1;
   double knownSeconds = 0, knownSizedSeconds = 0, knownSizes = 0, allSizes = 0;
   int known = 0;

@@ -2,10 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <qelcore/threads/Mutex.h>
 
 namespace ozrin {
 
@@ -71,8 +72,8 @@ class BatchProgress {
     Clock::time_point began, lastReport;
   };
 
-  mutable std::mutex mutex_;
-  std::vector<Job> jobs_;  // guarded by mutex_
+  mutable qelcore::threads::Mutex mutex_;
+  std::vector<Job> jobs_ QEL_GUARDED_BY(mutex_);
   const Clock::time_point started_;
 };
 

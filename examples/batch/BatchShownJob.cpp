@@ -22,7 +22,7 @@ void BatchShownJob::Start() {
 
 std::string BatchShownJob::DueDescription(float fraction, const std::string* newText) {
   const auto now = BatchProgress::Clock::now();
-  std::lock_guard<std::mutex> lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   if (newText) {
     jobDescription_ = *newText;
   } else if (jobDescription_.empty() || now - lastDescription_ < std::chrono::seconds(1)) {

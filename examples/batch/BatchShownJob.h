@@ -1,13 +1,13 @@
 #pragma once
 
 #include <chrono>
-#include <mutex>
 #include <string>
 
 #include <TRN/BatchOperation.h>
 #include <TRN/InterfaceRef.h>
 #include <TRN/Listener.h>
 #include <TRN/RefCounted.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelcore/utility/ImmutableString.h>
 
 #include "BatchProgress.h"
@@ -45,9 +45,9 @@ class BatchShownJob final : public TRN::RefCountedImpl<TRN::IBatchOperation>, pr
   const qelcore::utility::ImmutableString station_;
   const BatchProgress& progress_;
 
-  std::mutex mutex_;
-  std::string jobDescription_;                        // guarded by mutex_
-  BatchProgress::Clock::time_point lastDescription_;  // guarded by mutex_
+  qelcore::threads::Mutex mutex_;
+  std::string jobDescription_ QEL_GUARDED_BY(mutex_);
+  BatchProgress::Clock::time_point lastDescription_ QEL_GUARDED_BY(mutex_);
 };
 
 }  // namespace ozrin

@@ -127,7 +127,7 @@ void EncodingBatch::RunOnMainThread(const std::function<void()>& task) {
 
 void EncodingBatch::Cancel() {
   cancelRequested_ = true;
-  std::lock_guard lock(runningMutex_);
+  qelcore::threads::MutexLock lock(runningMutex_);
   for (const auto& encode : running_) encode->Cancel();
 }
 
@@ -188,7 +188,7 @@ void EncodingBatch::RecordJob(JobReport job) {
     LogFile::GetInstance()->WriteToLog(Utf16(notices.substr(2)), true, LogFile::kLogToErrorLog, 0);
     destinations |= LogFile::kLogToErrorLog;
   }
-  std::lock_guard lock(recordMutex_);
+  qelcore::threads::MutexLock lock(recordMutex_);
   logsWritten_ |= destinations;
   if (request_.onJobEnd) request_.onJobEnd(job);
   jobs_.push_back(std::move(job));
@@ -283,7 +283,7 @@ void EncodingBatch::ReleaseOutput(const qelcore::UString& output) {
 void EncodingBatch::RunEncode(unsigned index, const TRN::InterfaceRef<EncodingJob>& encode) {
   if (parallelJobs_ == 1) {
     {
-      std::lock_guard lock(progressMutex_);
+      qelcore::threads::MutexLock lock(progressMutex_);
       inProgress_.push_back(index);
     }
     // The dialog shows the job within the whole batch.
@@ -293,33 +293,33 @@ void EncodingBatch::RunEncode(unsigned index, const TRN::InterfaceRef<EncodingJo
         *progress_));
     dialog_->BeginSubOperationSync(shown);
     encode->WaitUntilEnded();
-    std::lock_guard lock(progressMutex_);
+    qelcore::threads::MutexLock lock(progressMutex_);
     inProgress_.erase(std::find(inProgress_.begin(), inProgress_.end(), index));
     return;
   }
   {
-    std::lock_guard lock(runningMutex_);
+    qelcore::threads::MutexLock lock(runningMutex_);
     if (cancelRequested_) return;  // never started: the job counts as cancelled
     running_.push_back(encode);
     encode->Start();
   }
   {
-    std::lock_guard lock(progressMutex_);
+    qelcore::threads::MutexLock lock(progressMutex_);
     inProgress_.push_back(index);
     ReportFilesInProgress();
   }
   encode->WaitUntilEnded();
   {
-    std::lock_guard lock(runningMutex_);
+    qelcore::threads::MutexLock lock(runningMutex_);
     running_.erase(std::find(running_.begin(), running_.end(), encode));
   }
-  std::lock_guard lock(progressMutex_);
+  qelcore::threads::MutexLock lock(progressMutex_);
   inProgress_.erase(std::find(inProgress_.begin(), inProgress_.end(), index));
   ReportFilesInProgress();
 }
 
 void EncodingBatch::ReportParallelProgress() {
-  std::lock_guard lock(progressMutex_);
+  qelcore::threads::MutexLock lock(progressMutex_);
   TRN::StationUtils::BroadcastMessage(station_, TRN::UpdateOperationProgressMessage(progress_->Fraction()));
   if (BatchProgress::Clock::now() - lastDescription_ >= std::chrono::seconds(1)) ReportFilesInProgress();
 }
@@ -340,7 +340,7 @@ void EncodingBatch::ReportFilesInProgress() {
 void EncodingBatch::ReportProgressLine() {
   if (!request_.onProgressLine) return;
   const auto now = BatchProgress::Clock::now();
-  std::lock_guard lock(progressMutex_);
+  qelcore::threads::MutexLock lock(progressMutex_);
   if (!lineCadence_->Due(now)) return;
   std::vector<JobInHand> jobs;
   for (const unsigned index : inProgress_) jobs.push_back({JobLabel(index), progress_->JobPace(index)});

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 #include <TRN/RefCounted.h>
 #include <qelcore/UString.h>
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelcore/utility/ImmutableString.h>
 
 #include "BatchProgress.h"
@@ -40,7 +40,7 @@ struct JobReport {
   std::string output;   // empty when no output path was made
   std::string presetName;
   Outcome outcome = Outcome::kFailed;
-  std::string error;                        // for kFailed
+  std::string error;                                 // for kFailed
   std::vector<media::LeftOutStream> streamsLeftOut;  // as EncodeResult says
   std::string damage;                                // for kEncoded, as EncodeResult says
   std::uint64_t bytes = 0;
@@ -165,8 +165,7 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   // station, with several jobs at once: the share done, and the description
   // with the time left at most once a second (and whenever the files change).
   void ReportParallelProgress();
-  // Under progressMutex_.
-  void ReportFilesInProgress();
+  void ReportFilesInProgress() QEL_REQUIRES(progressMutex_);
   // The request's progress line, when one is due.
   void ReportProgressLine();
   void RecordJob(JobReport job);
@@ -183,17 +182,17 @@ class EncodingBatch final : public TRN::RefCountedImpl<TRN::IBatchOperation> {
   std::atomic<bool> cancelRequested_{false};
   std::atomic<unsigned> nextSource_{0};
   // The encodes started by the batch itself and not yet ended.
-  std::mutex runningMutex_;
-  std::vector<TRN::InterfaceRef<EncodingJob>> running_;
+  qelcore::threads::Mutex runningMutex_;
+  std::vector<TRN::InterfaceRef<EncodingJob>> running_ QEL_GUARDED_BY(runningMutex_);
   // The files in progress, when the description was last broadcast (for the
   // reports of several jobs at once) and when the next progress line is due;
   // descriptions are broadcast and lines passed on under the mutex so they go
   // out in order.
-  std::mutex progressMutex_;
-  std::vector<unsigned> inProgress_;  // source indexes
-  BatchProgress::Clock::time_point lastDescription_;
+  qelcore::threads::Mutex progressMutex_;
+  std::vector<unsigned> inProgress_ QEL_GUARDED_BY(progressMutex_);  // source indexes
+  BatchProgress::Clock::time_point lastDescription_ QEL_GUARDED_BY(progressMutex_);
   std::optional<ProgressLineCadence> lineCadence_;  // set by the batch's thread as it begins
-  std::mutex recordMutex_;
+  qelcore::threads::Mutex recordMutex_;
   std::vector<JobReport> jobs_;            // written by the workers, read after the batch's thread ends
   std::optional<BatchProgress> progress_;  // set by the batch's thread as it begins
   unsigned logsWritten_ = 0;               // the logs that got a record, under recordMutex_

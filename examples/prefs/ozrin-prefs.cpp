@@ -26,8 +26,6 @@
 #include <ozr/foundation/OZRLifecycle.h>
 #include <ozr/foundation/OZRLogFile.h>
 #include <ozr/foundation/OZRPreferences.h>
-#include <preferences/PreferencesLoadReport.h>
-#include <preferences/PreferencesSaveReport.h>
 
 #include "../host/HostText.h"
 #include "PrefValues.h"
@@ -162,8 +160,8 @@ int Set(PropList& group, const std::string& key, std::string_view text) {
   if (!value) return Refuse("cannot set " + key + ": " + error + "; nothing was changed");
   group.Set(key, std::move(*value));
   foundation::CPreferences::GetInstance().SaveCurrentPrefs();
-  const std::string failure = foundation::internal::LastPreferencesSaveFailure();
-  if (!failure.empty()) return Refuse(key + " not saved to " + ozrin::Utf8(PrefsFilePath()) + ": " + failure);
+  const foundation::CPreferences::SaveError failure = foundation::CPreferences::LastSaveError();
+  if (failure.code) return Refuse(key + " not saved to " + ozrin::Utf8(PrefsFilePath()) + ": " + failure.message);
   std::cout << key << " = " << ozrin::FormatValue(*FindValue(group, key)) << " (saved to "
             << ozrin::Utf8(PrefsFilePath()) << ")\n";
   return 0;
@@ -172,7 +170,7 @@ int Set(PropList& group, const std::string& key, std::string_view text) {
 // Names on standard error each file that the preferences store could not
 // read, so that the defaults shown in its place are not taken for its values.
 void WarnOfUnreadableFiles() {
-  for (const qelcore::filesupport::File& file : foundation::internal::UnreadablePreferencesFiles())
+  for (const qelcore::filesupport::File& file : foundation::CPreferences::LastLoadUnreadableFiles())
     std::cerr << "ozrin-prefs: " << ozrin::Utf8(file.FullPath()) << " could not be read; it will be kept aside as "
               << ozrin::Utf8(file.GetName()) << ".unreadable-<UTC time> at the next save" << std::endl;
 }

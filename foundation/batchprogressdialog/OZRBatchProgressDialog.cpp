@@ -3,33 +3,27 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
-#include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
 #include <TRN/OperationMessages.h>
 #include <TRN/StationUtils.h>
 #include <qelcore/config/ThrowError.h>
 #include <qelcore/threads/MainThread.h>
-#include <qelcore/threads/RecursiveMutex.h>
-#include <qelcore/threads/RecursiveMutexCondition.h>
 #include <qelui/controls/UI_Button.h>
 
 #include "ModuleResourceManager.h"
 
 namespace OZR::foundation {
+
+struct OZRBatchProgressDialog::SubOperationWaiter {
+  bool released = false;   // the sub-operation was detached: the waiter may go
+  bool completed = false;  // it was detached by its own completion
+};
+
 namespace {
-
-// Shared by every dialog: guards the dialogs' state after construction and
-// every call into their controls.
-qelcore::threads::RecursiveMutex batchDialogMutex;
-// Notified whenever a worker leaves BeginSubOperationSync.
-qelcore::threads::RecursiveMutexCondition waiterLeft;
-
-using BatchDialogLock = std::lock_guard<qelcore::threads::RecursiveMutex>;
 
 constexpr std::string_view kInvalidTypeConversion =
     "$$$/qelcore/utility/Error/InvalidTypeConversion=Invalid type conversion.";
@@ -74,12 +68,11 @@ OZRBatchProgressDialog::~OZRBatchProgressDialog() {
   // The mutex is not held here, since a delivery in flight may be waiting for
   // it.
   StopListening();
-  batchDialogMutex.Lock();
+  qelcore::threads::MutexLock lock(stateMutex);
   DetachSubOperation();
   // A released worker still reads its result from the dialog; it needs the
   // mutex for that, so it is let go while waiting.
-  waiterLeft.Wait(batchDialogMutex, [this] { return waitersInside == 0; });
-  batchDialogMutex.Unlock();
+  waitersChanged.wait(lock.Native(), [this]() QEL_REQUIRES(stateMutex) { return waitersInside == 0; });
 }
 
 bool OZRBatchProgressDialog::BeginBatchOperation() {
@@ -89,18 +82,17 @@ bool OZRBatchProgressDialog::BeginBatchOperation() {
   if (!qelcore::threads::CurrentThreadIsMainThread() || !qelcore::threads::GetMainThreadExecutor()) return false;
   TRN::InterfaceRef<TRN::IBatchOperation> operation;
   {
-    BatchDialogLock lock(batchDialogMutex);
+    qelcore::threads::MutexLock lock(stateMutex);
     // Cancelled is final: the operation is not started again, since nobody
     // would be left to cancel it.
     if (cancelled) return false;
     operation = batchOperation;
   }
   if (!operation) return false;
-  // Neither call holds the mutex: it is shared by every dialog, and a Start
-  // that waits for one of its messages to be delivered on another thread
-  // would wait for ever, holding up every dialog's updates meanwhile. The
-  // dialog is on the station first, so messages sent from inside Start reach
-  // it.
+  // Neither call holds the mutex: a Start that reports on this thread takes
+  // it in the handler, and one that waits for one of its messages to be
+  // delivered on another thread would wait for ever. The dialog is on the
+  // station first, so messages sent from inside Start reach it.
   TRN::StationUtils::AddListener(operation->GetMessageStation(), this);
   try {
     operation->Start();
@@ -118,13 +110,13 @@ bool OZRBatchProgressDialog::BeginBatchOperation() {
     // left running with nobody to cancel it.
     bool completed = false;
     {
-      BatchDialogLock lock(batchDialogMutex);
+      qelcore::threads::MutexLock lock(stateMutex);
       completed = batchCompleted || cancelled;
     }
     if (!completed) DefaultCloseCancel();
     throw;
   }
-  BatchDialogLock lock(batchDialogMutex);
+  qelcore::threads::MutexLock lock(stateMutex);
   return batchCompleted && !cancelled;
 }
 
@@ -133,47 +125,61 @@ bool OZRBatchProgressDialog::BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatch
   // the local goes before the function returns, on every path.
   TRN::InterfaceRef<TRN::IBatchOperation> heldOperation = std::move(operation);
   if (qelcore::threads::CurrentThreadIsMainThread()) return false;
-  boost::shared_ptr<qelcore::threads::OpenOnceGate> gate;
-  boost::shared_ptr<bool> completed;
+  SubOperationWaiter waiter;
   {
     // cancelled is read under the mutex: the cancel path writes it on the UI
     // thread while this runs on a worker.
-    BatchDialogLock lock(batchDialogMutex);
+    qelcore::threads::MutexLock lock(stateMutex);
     if (cancelled || !batchOperation || !heldOperation) return false;
     DetachSubOperation();
-    subOperationCompleted = false;
-    gate = boost::make_shared<qelcore::threads::OpenOnceGate>();
-    subOperationGate = gate;
-    completed = boost::make_shared<bool>(false);
-    subOperationWaiterCompleted = completed;
-    subOperation = std::move(heldOperation);
-    TRN::StationUtils::AddListener(subOperation->GetMessageStation(), this);
-    try {
-      subOperation->Start();
-    } catch (...) {
-      // Not started, so not attached: a completion that comes later is the
-      // batch's own.
-      DetachSubOperation();
-      throw;
-    }
-    // Counted once Start has returned: a Start that throws leaves the call.
+    subOperation = heldOperation;
+    subOperationWaiter = &waiter;
     ++waitersInside;
+    TRN::StationUtils::AddListener(subOperation->GetMessageStation(), this);
   }
-  gate->PassThrough(-1);
-  BatchDialogLock lock(batchDialogMutex);
+  // Started without the mutex, so that the sub-operation may report from
+  // inside Start on this thread. The call keeps its own reference meanwhile:
+  // a completion, a replacement or a cancel may detach it before Start
+  // returns.
+  try {
+    heldOperation->Start();
+  } catch (...) {
+    qelcore::threads::MutexLock lock(stateMutex);
+    // Not started, so not attached: a completion that comes later is the
+    // batch's own.
+    if (subOperationWaiter == &waiter) DetachSubOperation();
+    --waitersInside;  // the destructor may be waiting for it
+    waitersChanged.notify_all();
+    throw;
+  }
+  heldOperation.Reset();
+  qelcore::threads::MutexLock lock(stateMutex);
+  waitersChanged.wait(lock.Native(), [&waiter] { return waiter.released; });
   --waitersInside;
-  waiterLeft.NotifyAll();
-  // The waiter's own record, not subOperationCompleted: by now the flag may
-  // belong to a sub-operation that replaced this one.
-  return !cancelled && *completed;
+  waitersChanged.notify_all();
+  // The waiter's own record: by now a sub-operation that replaced this one may
+  // have completed.
+  return !cancelled && waiter.completed;
 }
 
 void OZRBatchProgressDialog::DefaultCloseCancel() {
-  BatchDialogLock lock(batchDialogMutex);
-  if (subOperation) subOperation->Cancel();
-  DetachSubOperation();
-  cancelled = true;
-  batchOperation->Cancel();
+  TRN::InterfaceRef<TRN::IBatchOperation> attached;
+  TRN::InterfaceRef<TRN::IBatchOperation> batch;
+  {
+    // Cancelled first: from now on no sub-operation is attached.
+    qelcore::threads::MutexLock lock(stateMutex);
+    cancelled = true;
+    attached = subOperation;
+    batch = batchOperation;
+  }
+  // The operations are cancelled without the mutex: they may report from
+  // inside Cancel on this thread.
+  if (attached) attached->Cancel();
+  {
+    qelcore::threads::MutexLock lock(stateMutex);
+    DetachSubOperation();
+  }
+  batch->Cancel();
   UI_Dialog::DefaultCloseCancel();
 }
 
@@ -191,31 +197,29 @@ void OZRBatchProgressDialog::ReceiveMessage(const TRN::Message& message) {
 // far more often, and its way through ReceiveMessage stays short.
 void OZRBatchProgressDialog::ReceiveDescriptionOrCompletion(const TRN::Message& message) {
   if (const auto* description = TRN::MessageCast<TRN::UpdateOperationDescriptionMessage>(message)) {
-    const UString text = description->GetDescription();
-    BatchDialogLock lock(batchDialogMutex);
-    progressText->SetValue(text);
+    progressText->SetValue(description->GetDescription());
   } else if (TRN::MessageCast<TRN::OperationCompleteMessage>(message)) {
-    BatchDialogLock lock(batchDialogMutex);
-    if (subOperation) {
-      subOperationCompleted = true;
-      *subOperationWaiterCompleted = true;
-      DetachSubOperation();
-    } else {
+    {
+      qelcore::threads::MutexLock lock(stateMutex);
+      if (subOperation) {
+        subOperationWaiter->completed = true;
+        DetachSubOperation();
+        return;
+      }
       batchCompleted = true;
-      PostClose();
     }
+    PostClose();
   }
 }
 
 void OZRBatchProgressDialog::ShowProgress(float fraction) {
   const auto amount = static_cast<float>(Hundredths(fraction));
   // Most updates of a fast worker leave the bar as it is (it shows
-  // hundredths); those are dropped before the lock. The bar is set in the
-  // constructor and kept for the dialog's life, and its progress may be read
-  // from any thread.
+  // hundredths); those are dropped without touching the bar, which would draw
+  // again. The bar is set in the constructor and kept for the dialog's life,
+  // and its progress may be set and read from any thread.
   const qelui::controls::UI_ProgressBar::Progress shown = progressBar->GetProgress();
   if (shown.amount == amount && shown.total == 100) return;
-  BatchDialogLock lock(batchDialogMutex);
   progressBar->SetProgress(amount, 100);
 }
 
@@ -224,10 +228,10 @@ void OZRBatchProgressDialog::DetachSubOperation() {
     TRN::StationUtils::RemoveListener(subOperation->GetMessageStation(), this);
     subOperation.Reset();
   }
-  if (subOperationGate) {
-    subOperationGate->Open();
-    subOperationGate.reset();
-    subOperationWaiterCompleted.reset();
+  if (subOperationWaiter) {
+    subOperationWaiter->released = true;
+    subOperationWaiter = nullptr;
+    waitersChanged.notify_all();
   }
 }
 

@@ -7,7 +7,7 @@
 #include <TRN/PathUtils.h>
 #include <ozr/foundation/OZRPreferenceKeys.h>
 #include <qelcore/filesupport/File.h>
-#include <qelcore/utility/FileUtils.h>
+#include <qelcore/utility/FileNameCharacters.h>
 
 #include "PreferenceReads.h"
 #include "UniquePath.h"
@@ -20,7 +20,7 @@ constexpr char16_t kIllegalCharacterReplacement = u'-';
 constexpr char16_t kExtensionMark = u'.';
 
 UString Sanitised(UString text) {
-  qelcore::utility::FileUtils::ReplaceIllegalFileNameCharacters(text, kIllegalCharacterReplacement);
+  qelcore::utility::ReplaceIllegalFileNameCharacters(text, kIllegalCharacterReplacement);
   return text;
 }
 

@@ -16,7 +16,7 @@
 #include <qelcore/filesupport/Dir.h>
 #include <qelcore/filesupport/File.h>
 #include <qelcore/os/Files.h>
-#include <qelcore/utility/FileUtils.h>
+#include <qelcore/utility/FileNameCharacters.h>
 #include <qelcore/utility/StringUtils.h>
 
 #include "PreferenceReads.h"
@@ -236,7 +236,7 @@ UString UniqueName::GenerateAutomaticFileName(const UString& sourcePath, const U
   const Dir folder = outputFolder.empty() ? DefaultOutputFolder(sourcePath, preferredFolder) : Dir(outputFolder);
 
   UString name = outputName.empty() ? File(sourcePath).GetTitle() : outputName;
-  qelcore::utility::FileUtils::ReplaceIllegalFileNameCharacters(name, kIllegalCharacterReplacement);
+  qelcore::utility::ReplaceIllegalFileNameCharacters(name, kIllegalCharacterReplacement);
 
   const UString folderPath = TRNPath::AddTrailingSlash(folder.FullPath());
   const UString mainPath = TRNPath::MakeFullPath(TRNPath::GetDrivePart(folderPath),

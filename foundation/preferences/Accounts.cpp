@@ -23,7 +23,7 @@ using qelcore::proplist::PropList;
 void SaveAccounts(const PropList& accounts) {
   const File file = AccountsFile();
   if (file.FullPath().empty()) return TracePreferencesProblem("accounts not saved: there is no preferences folder");
-  if (!ReadStoredPreferences(file) && !KeepUnreadableFile(file)) return;
+  if (!ReadStoredPreferences(file) && KeepUnreadableFile(file)) return;
   try {
     qelcore::proplist::utils::SavePropList(file, accounts);
   } catch (const qelcore::Error& error) {

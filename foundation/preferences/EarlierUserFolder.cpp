@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include <qelcore/os/Files.h>
-#include <qelcore/utility/FileUtils.h>
+#include <qelcore/utility/FileNameCharacters.h>
 #include <qelcore/utility/Unicode.h>
 
 #include "PreferencesTrace.h"
@@ -24,7 +24,7 @@ UString EarlierUserFolderName(const UString& userName) {
   while (first != last && IsUserNameWhiteSpace(*first)) ++first;
   while (last != first && IsUserNameWhiteSpace(*(last - 1))) --last;
   UString name(first, last);
-  qelcore::utility::FileUtils::ReplaceIllegalFileNameCharacters(name, u'_');
+  qelcore::utility::ReplaceIllegalFileNameCharacters(name, u'_');
   if (name.empty() || name == u"." || name == u"..") name.assign(1, u'_');
   return name;
 }

@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,8 +21,6 @@
 #include "EarlierUserFolder.h"
 #include "PreferenceDefaults.h"
 #include "PreferencesLifetime.h"
-#include "PreferencesLoadReport.h"
-#include "PreferencesSaveReport.h"
 #include "PreferencesTrace.h"
 #include "UserFolderName.h"
 #include "credentials/CredentialEntries.h"
@@ -58,9 +58,17 @@ void CreateIfMissing(const Dir& folder) {
 }
 
 // Why the store's last save failed; empty when it did not fail.
-std::string& LastSaveFailure() {
-  static std::string reason;
-  return reason;
+CPreferences::SaveError& LastSaveFailure() {
+  static CPreferences::SaveError error;
+  return error;
+}
+
+// Records and traces why a save did not write the file. Returns false, what
+// the save returns when it did not write.
+bool FailSave(CPreferences::SaveError error) {
+  LastSaveFailure() = std::move(error);
+  TracePreferencesProblem("preferences not saved: " + LastSaveFailure().message);
+  return false;
 }
 
 // The preferences file as the store last read it whole, or wrote it holding
@@ -74,7 +82,7 @@ std::optional<platform::FileIdentity>& KnownFileIdentity() {
 }
 
 // The files that the last load found but could not read, for
-// UnreadablePreferencesFiles: the accounts file, the user's preferences file.
+// LastLoadUnreadableFiles: the accounts file, the user's preferences file.
 struct UnreadableAtLoad {
   std::optional<File> accounts;
   std::optional<File> prefs;
@@ -97,9 +105,9 @@ bool LoadQuietly(const File& file, PropList& list) {
 
 // Records and traces why the final save was lost; what cannot be recorded or
 // traced in turn is dropped.
-void NoteLostFinalSave(const char* reason) noexcept {
+void NoteLostFinalSave(std::errc code, const char* reason) noexcept {
   try {
-    LastSaveFailure() = reason;
+    LastSaveFailure() = {std::make_error_code(code), UString(), reason};
     TracePreferencesProblem(std::string("preferences not saved at the end: ") + reason);
   } catch (...) {
   }
@@ -160,6 +168,8 @@ void CPreferences::SetCurrentProjectPath(UString& path) {
   target->SetProjectPath(path);
 }
 
+CPreferences::SaveError CPreferences::LastSaveError() { return LastSaveFailure(); }
+
 CPreferences::CPreferences() {
   if (mAccounts.IsEmpty()) {
     const File accounts = AccountsFile();
@@ -176,10 +186,12 @@ CPreferences::~CPreferences() {
   // error is.
   try {
     WriteChangedPrefs();
+  } catch (const std::bad_alloc& error) {
+    NoteLostFinalSave(std::errc::not_enough_memory, error.what());
   } catch (const std::exception& error) {
-    NoteLostFinalSave(error.what());
+    NoteLostFinalSave(std::errc::operation_canceled, error.what());
   } catch (...) {
-    NoteLostFinalSave("an exception of unknown type");
+    NoteLostFinalSave(std::errc::operation_canceled, "an exception of unknown type");
   }
   mAppPrefs = nullptr;
 }
@@ -225,7 +237,7 @@ void CPreferences::SaveCurrentPrefs() {
 }
 
 bool CPreferences::WriteChangedPrefs() {
-  LastSaveFailure().clear();
+  LastSaveFailure() = SaveError();
   if (mAppPrefs == nullptr) return false;
   const File file = GetPrefsFile(GetCurrentUser());
   if (!mCredentialNames.empty()) {
@@ -248,10 +260,9 @@ bool CPreferences::WriteChangedPrefs() {
         TakeStoredCredentials(*stored);
         if (*mAppPrefs == mLoadedAppPrefs) return false;
       }
-      if (!stored && !KeepUnreadableFile(file)) {
-        LastSaveFailure() = "the file on disk cannot be read, and no copy of it can be kept";
-        TracePreferencesProblem("preferences not saved: " + LastSaveFailure());
-        return false;
+      if (!stored) {
+        if (const std::error_code notKept = KeepUnreadableFile(file))
+          return FailSave({notKept, file.FullPath(), "the file on disk cannot be read, and no copy of it can be kept"});
       }
       const PropList merged = MergeIntoStoredPreferences(stored ? std::move(*stored) : PropList(), mPrefs,
                                                          kApplicationGroupKey, mLoadedAppPrefs);
@@ -266,13 +277,14 @@ bool CPreferences::WriteChangedPrefs() {
     }
     KnownFileIdentity() = platform::GetFileIdentity(file);
     return true;
+  } catch (const qelcore::filesupport::path_exception& error) {
+    // File and folder errors: nothing was written and the snapshot stays, so
+    // the next save retries. A save that failed is not the caller's concern,
+    // but a host can ask why and a developer can see it.
+    return FailSave({error.Code(), error.Path(), error.what()});
   } catch (const qelcore::Error& error) {
-    // File and folder errors, and a value that the file form cannot carry:
-    // nothing was written and the snapshot stays, so the next save retries.
-    // A save that failed is not the caller's concern, but a developer can see it.
-    LastSaveFailure() = error.what();
-    TracePreferencesProblem("preferences not saved: " + LastSaveFailure());
-    return false;
+    // A value that the file form cannot carry, likewise.
+    return FailSave({std::make_error_code(std::errc::invalid_argument), file.FullPath(), error.what()});
   }
 }
 
@@ -302,7 +314,7 @@ int CPreferences::ClearPreferences() {
       if (const std::optional<PropList> stored = ReadStoredPreferences(file)) {
         const PropList* group = stored->FindPropList(kApplicationGroupKey);
         keepOnly(group != nullptr ? CredentialsOf(*group, mCredentialNames) : PropList());
-      } else if (KeepUnreadableFile(file)) {
+      } else if (!KeepUnreadableFile(file)) {
         // As a save does: what cannot be read is kept aside before it goes.
         keepOnly(PropList());
       }
@@ -322,18 +334,12 @@ int CPreferences::ClearPreferences() {
   return 0;
 }
 
-namespace internal {
-
-std::string LastPreferencesSaveFailure() { return LastSaveFailure(); }
-
-std::vector<File> UnreadablePreferencesFiles() {
+std::vector<File> CPreferences::LastLoadUnreadableFiles() {
   std::vector<File> files;
   for (const std::optional<File>& file : {LastLoadUnreadable().accounts, LastLoadUnreadable().prefs})
     if (file) files.push_back(*file);
   return files;
 }
-
-}  // namespace internal
 
 UString CPreferences::GetCurrentUser() {
   UString user;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include <qelcore/utility/FileUtils.h>
+#include <qelcore/utility/FileNameCharacters.h>
 #include <qelcore/utility/Unicode.h>
 
 namespace OZR::foundation {
@@ -177,8 +177,8 @@ UString EscapedName(const UString& userName) {
     const bool pairedLow = IsLowSurrogate(unit) && i > 0 && IsHighSurrogate(userName[i - 1]);
     if ((IsHighSurrogate(unit) && !pairedHigh) || (IsLowSurrogate(unit) && !pairedLow))
       AppendEscaped(name, unit, 4);
-    else if ((unit == u'%' && StartsEscape(userName, i)) || qelcore::utility::FileUtils::IsIllegalInFileName(unit) ||
-             i < first || i >= last)
+    else if ((unit == u'%' && StartsEscape(userName, i)) || qelcore::utility::IsIllegalInFileName(unit) || i < first ||
+             i >= last)
       AppendEscaped(name, unit, 2);
     else
       name += unit;

@@ -28,8 +28,9 @@ bool IsUserNameWhiteSpace(char16_t unit);
 //        by two of the digits 0-9 and A-F or by "u" and four of them, becomes
 //        "%25"; any other "%" stays as it is;
 //      - each character that a file name may not hold (< > : " / \ | ? * and
-//        the control characters, see qelcore::utility::FileUtils) becomes "%"
-//        and its two upper-case hexadecimal digits ("/" gives "%2F");
+//        the control characters, see qelcore::utility::IsIllegalInFileName)
+//        becomes "%" and its two upper-case hexadecimal digits ("/" gives
+//        "%2F");
 //      - blanks and other white space at either end become "%20" and the like
 //        (in the middle they stay);
 //      - a unit of a broken surrogate pair, which has no file-system form of

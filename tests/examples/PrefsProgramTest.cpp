@@ -152,14 +152,21 @@ TEST_F(PrefsProgramTest, CommandLineOutsideTheKeysSaysWhatIsWrong) {
 }
 
 TEST_F(PrefsProgramTest, ASaveThatFailsIsReportedWithStatusOne) {
+  const std::string file = PrefsFile().string();
   const struct {
     const char* name;
     std::string key;
     std::string value;
     bool folderInTheFilesPlace;
+    std::string err;
   } cases[] = {
-      {"a folder where the file belongs", "WarnOnRemove", "false", true},
-      {"a value the file form cannot carry", "OutputFilePath", "/srv/\x01", false},
+      {"a folder where the file belongs", "WarnOnRemove", "false", true,
+       "ozrin-prefs: WarnOnRemove not saved to " + file + ": cannot rename the replacement over '" + file +
+           "': Is a directory\n"},
+      {"a value the file form cannot carry", "OutputFilePath", "/srv/\x01", false,
+       "ozrin-prefs: OutputFilePath not saved to " + file +
+           ": cannot write property list: at key \"OZR\"/\"OutputFilePath\", the value holds the character U+0001, "
+           "which XML cannot carry at byte 5\n"},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -168,6 +175,7 @@ TEST_F(PrefsProgramTest, ASaveThatFailsIsReportedWithStatusOne) {
     const auto run = RunProgram(kPrefs, {"set", testCase.key, testCase.value});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("not saved"));
+    EXPECT_EQ(run.err, testCase.err);
     EXPECT_THAT(run.out, IsEmpty());
     EXPECT_FALSE(fs::is_regular_file(PrefsFile()));
   }

@@ -318,8 +318,8 @@ TEST_F(BatchProgressDialogTest, CompletionInsideStartOnTheUIThreadDoesNotBlock) 
 }
 
 // Start hands the first message to a thread of its own and waits until the
-// dialog has shown it. The dialogs' shared mutex is not held across Start, so
-// the delivery on that thread gets through while Start waits.
+// dialog has shown it. The dialog's mutex is not held across Start, so the
+// delivery on that thread gets through while Start waits.
 TEST_F(BatchProgressDialogTest, StartThatWaitsForItsFirstMessageToBeShownGoesOn) {
   std::thread sender;
   Gate shown(false);
@@ -335,6 +335,38 @@ TEST_F(BatchProgressDialogTest, StartThatWaitsForItsFirstMessageToBeShownGoesOn)
   EXPECT_TRUE(RunBatch());
   sender.join();
   EXPECT_TRUE(shownWhileStartWaited);
+  EXPECT_EQ(NodeOf<UI_StaticText>(*dialog_, "UI_ProgressText")->GetValue(), u"Opening clip.mov");
+}
+
+// The same for a sub-operation, whose Start runs on a worker: the dialog's
+// mutex is not held across it either, so the description sent from another
+// thread is shown while Start waits, and the completion that follows releases
+// the worker with true.
+TEST_F(BatchProgressDialogTest, SubOperationStartThatWaitsForItsFirstMessageToBeShownGoesOn) {
+  std::thread worker;
+  std::thread sender;
+  Gate shown(false);
+  bool shownWhileStartWaited = false;
+  std::atomic<int> result{-1};
+  auto subOperation = ScriptedOperation::Make("waiting-sub-start", [&](ScriptedOperation& self) {
+    sender = std::thread([&self, &shown] {
+      self.Describe(u"Opening clip.mov");
+      shown.Open();
+      self.Complete();
+    });
+    shownWhileStartWaited = shown.PassThrough(kWaitMs);
+  });
+  MakeDialog(ScriptedOperation::Make("waiting-sub-batch", [&](ScriptedOperation& batch) {
+    worker = std::thread([&] {
+      result = dialog_->BeginSubOperationSync(subOperation) ? 1 : 0;
+      sender.join();
+      batch.Complete();
+    });
+  }));
+  EXPECT_TRUE(RunBatch());
+  worker.join();
+  EXPECT_TRUE(shownWhileStartWaited);
+  EXPECT_EQ(result.load(), 1);
   EXPECT_EQ(NodeOf<UI_StaticText>(*dialog_, "UI_ProgressText")->GetValue(), u"Opening clip.mov");
 }
 
@@ -552,10 +584,10 @@ TEST_F(BatchProgressDialogTest, SecondWorkerReleasesTheFirstWithFalse) {
   EXPECT_EQ(second->Cancels(), 0);
 }
 
-// The replacing sub-operation completes inside its Start, while its worker
-// still holds the dialog's mutex; the replaced worker, released when the
-// second attached, takes the mutex again only after that completion. It must
-// still learn that its own sub-operation never completed.
+// The replacing sub-operation completes inside its Start; the replaced
+// worker, released when the second attached, may read its result only after
+// that completion. It must still learn that its own sub-operation never
+// completed.
 TEST_F(BatchProgressDialogTest, ReplacedWorkerGetsFalseAfterTheReplacementCompleted) {
   ScriptedOperation* first = nullptr;
   ScriptedOperation* second = nullptr;

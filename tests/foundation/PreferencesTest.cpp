@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <Dropkit/CodecInstaller.h>
 #include <FileBytes.h>
@@ -516,6 +519,88 @@ TEST_F(PreferencesTest, AFailedSaveIsSilentTracedAndTriedAgain) {
   EXPECT_EQ(path, u"private-output-path");
 }
 
+// LastSaveError says why the last save did not write the file, in the words
+// of its trace, and is empty again once a save finds nothing to write or
+// writes the file.
+TEST_F(PreferencesTest, LastSaveErrorSaysWhyUntilASaveHasNothingToWriteOrWrites) {
+  const fs::path userFile = SystemPrefsPath() / "carol" / "OZRPrefs.xml";
+  const struct {
+    const char* name;
+    fs::path file;
+    std::function<void()> block, unblock;
+    UString value;
+    std::errc code;
+    fs::path path;
+  } cases[] = {
+      {"a file where the user's folder belongs", userFile,
+       [&] {
+         WritePropListFile(AccountsFilePath(), ozr::testing::AccountsFor(u"carol"));
+         WriteFileBytes(userFile.parent_path(), "in the way");
+       },
+       [&] { fs::remove(userFile.parent_path()); }, u"/srv/out", std::errc::not_a_directory, userFile.parent_path()},
+      {"a folder where the file belongs", PrefsFilePath(), [&] { fs::create_directories(PrefsFilePath() / "in"); },
+       [&] { fs::remove_all(PrefsFilePath()); }, u"/srv/out", std::errc::is_a_directory, PrefsFilePath()},
+      {"a value that the file form cannot carry", PrefsFilePath(), [] {}, [] {}, u"/srv/\x01",
+       std::errc::invalid_argument, PrefsFilePath()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(SystemPrefsPath());
+    fs::create_directories(SystemPrefsPath());
+    c.block();
+    ozr::testing::TraceCapture trace("OZR");
+    Initialize();
+    CPreferences& preferences = CPreferences::GetInstance();
+    preferences.mAppPrefs->SetString(kOutputFilePath, c.value);
+    preferences.SaveCurrentPrefs();
+    EXPECT_FALSE(fs::is_regular_file(c.file));
+    const CPreferences::SaveError failed = CPreferences::LastSaveError();
+    EXPECT_EQ(failed.code, c.code) << failed.code.message();
+    EXPECT_EQ(ToPath(failed.path), c.path);
+    const std::vector<std::string> lines = trace.Lines();
+    ASSERT_FALSE(failed.message.empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("preferences not saved: " + failed.message), std::string::npos) << lines.back();
+
+    // Back at the loaded value: nothing to write, nothing failed.
+    preferences.mAppPrefs->Remove(kOutputFilePath);
+    preferences.SaveCurrentPrefs();
+    const CPreferences::SaveError unchanged = CPreferences::LastSaveError();
+    EXPECT_FALSE(unchanged.code);
+    EXPECT_TRUE(unchanged.path.empty());
+    EXPECT_TRUE(unchanged.message.empty());
+
+    // Failed again, then written.
+    preferences.mAppPrefs->SetString(kOutputFilePath, c.value);
+    preferences.SaveCurrentPrefs();
+    EXPECT_EQ(CPreferences::LastSaveError().code, c.code);
+    c.unblock();
+    preferences.mAppPrefs->SetString(kOutputFilePath, u"/srv/out");
+    preferences.SaveCurrentPrefs();
+    const CPreferences::SaveError written = CPreferences::LastSaveError();
+    EXPECT_FALSE(written.code) << written.message;
+    EXPECT_TRUE(written.path.empty());
+    EXPECT_TRUE(written.message.empty());
+    UString path;
+    EXPECT_TRUE(ReadPropListFile(c.file).FindPropList("OZR")->GetString("OutputFilePath", path));
+    EXPECT_EQ(path, u"/srv/out");
+    Terminate();
+  }
+}
+
+// The final save's failure is told after the last Terminate, when the store
+// is gone.
+TEST_F(PreferencesTest, LastSaveErrorTellsTheFinalSavesFailureAfterTheLastTerminate) {
+  fs::create_directories(PrefsFilePath() / "in");
+  Initialize();
+  CPreferences::GetInstance().mAppPrefs->SetBool(kRemoveOnExit, false);
+  Terminate();
+  const CPreferences::SaveError failed = CPreferences::LastSaveError();
+  EXPECT_EQ(failed.code, std::errc::is_a_directory) << failed.code.message();
+  EXPECT_EQ(ToPath(failed.path), PrefsFilePath());
+  EXPECT_NE(failed.message.find(PrefsFilePath().string()), std::string::npos) << failed.message;
+}
+
 TEST_F(PreferencesTest, NoExceptionLeavesTheFinalSave) {
   // The final save traces that the file cannot be read, and the host's trace
   // sink throws.
@@ -544,10 +629,12 @@ TEST_F(PreferencesTest, NoExceptionLeavesTheFinalSave) {
     const bool traced = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
       return line.find("preferences not saved at the end: the host's sink refused a line") != std::string::npos;
     });
-    return traced ? 0 : 3;
+    if (!traced) return 3;
+    const CPreferences::SaveError lost = CPreferences::LastSaveError();
+    return lost.code == std::errc::operation_canceled && lost.message == "the host's sink refused a line" ? 0 : 4;
   });
   EXPECT_EQ(child.Wait(), 0) << "-1: the final save ended the process; 2: an exception left Terminate; "
-                                "3: the lost save was not traced";
+                                "3: the lost save was not traced; 4: LastSaveError does not tell it";
 }
 
 // The copies kept beside `file` of what it held when it could not be read.
@@ -616,6 +703,39 @@ TEST_F(PreferencesTest, AnUnreadableFileIsKeptBesideItBeforeItIsReplaced) {
       })) << "the copy is not traced";
     }
   }
+}
+
+// LastLoadUnreadableFiles names the files that the last load could not read,
+// the accounts file first; a save leaves the answer as it is, the next load
+// of the user's file and the next store change it.
+TEST_F(PreferencesTest, LastLoadUnreadableFilesNamesWhatTheLastLoadCouldNotRead) {
+  const auto unreadable = [] {
+    std::vector<fs::path> paths;
+    for (const qelcore::filesupport::File& file : CPreferences::LastLoadUnreadableFiles())
+      paths.push_back(ToPath(file.FullPath()));
+    return paths;
+  };
+  fs::create_directories(SystemPrefsPath());
+  WriteFileBytes(AccountsFilePath(), "garbage");
+  WriteFileBytes(PrefsFilePath(), "garbage");
+  Initialize();
+  CPreferences& preferences = CPreferences::GetInstance();
+  EXPECT_EQ(unreadable(), (std::vector<fs::path>{AccountsFilePath(), PrefsFilePath()}));
+
+  preferences.mAppPrefs->SetBool(kRemoveOnExit, false);
+  preferences.SaveCurrentPrefs();
+  ASSERT_TRUE(fs::is_regular_file(PrefsFilePath()));
+  EXPECT_EQ(unreadable(), (std::vector<fs::path>{AccountsFilePath(), PrefsFilePath()}));
+
+  // The user's file is loaded again (the accounts file only with the store).
+  preferences.SetCurrentUser(UString(), u"now");
+  EXPECT_EQ(unreadable(), std::vector<fs::path>{AccountsFilePath()});
+  Terminate();
+
+  Initialize();
+  CPreferences::GetInstance();
+  EXPECT_TRUE(unreadable().empty());
+  Terminate();
 }
 
 // A HOME whose folder name is not UTF-8 (a byte 0xFF), as the environment

@@ -69,9 +69,8 @@ class MemberUsingListener : public TRN::Listener {
 
 // The destroying thread must wait in StopListening until the delivery that
 // another thread is making has left the handler; also when that delivery is
-// nested in deliveries to the same listener on that thread, as deep as a
-// thread keeps track of by itself and deeper: every one of them must have
-// left the handler before the destructor goes on.
+// nested in deliveries to the same listener on that thread, however deep:
+// every one of them must have left the handler before the destructor goes on.
 TEST(ListenerRaceTest, DestructionWaitsForDeliveriesInProgressOnAnotherThread) {
   for (const int depth : {1, 2, 16, 17, 40}) {
     SCOPED_TRACE(depth);

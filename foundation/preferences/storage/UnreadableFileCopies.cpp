@@ -81,21 +81,21 @@ void RemoveOldCopies(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-bool KeepUnreadableFile(const qelcore::filesupport::File& file) {
+std::error_code KeepUnreadableFile(const qelcore::filesupport::File& file) {
   // The bytes are those of the file a link leads to, and are kept beside it.
   UString path;
   std::error_code error = os::FollowLinks(file.FullPath(), path);
   if (error) {
     TracePreferencesProblem("'" + TraceText(file.FullPath()) +
                             "' cannot be read and is left as it is: cannot follow its link: " + error.message());
-    return false;
+    return error;
   }
   const std::optional<qelcore::UTF8String> native = os::NativeName(path, error);
   if (!native) {
     TracePreferencesProblem(
         "'" + TraceText(path) +
         "' cannot be read and is left as it is: it has no name in the file system: " + error.message());
-    return false;
+    return error;
   }
   const std::string original(native->c_str());
   const std::string stamp = std::string(kCopyMark) + UtcStamp();
@@ -106,13 +106,13 @@ bool KeepUnreadableFile(const qelcore::filesupport::File& file) {
   if (error) {
     TracePreferencesProblem("'" + TraceText(path) + "' cannot be read and is left as it is: cannot keep a copy as '" +
                             copy + "': " + error.message());
-    return false;
+    return error;
   }
   TracePreferencesProblem("'" + TraceText(path) + "' cannot be read; its bytes are kept in '" + copy + "'");
   const std::size_t slash = original.rfind('/');
   RemoveOldCopies(slash == std::string::npos ? "." : original.substr(0, std::max<std::size_t>(slash, 1)),
                   original.substr(slash + 1));
-  return true;
+  return std::error_code();
 }
 
 }  // namespace OZR::foundation

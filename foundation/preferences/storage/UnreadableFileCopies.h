@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <system_error>
 
 #include <qelcore/filesupport/File.h>
 
@@ -24,9 +25,11 @@ inline constexpr std::size_t kMaxUnreadableCopies = 5;
 // The names go through qelcore/os as every file name does, so a path that is
 // not UTF-8 text names its own file.
 //
-// Returns whether the bytes are kept, so the caller may replace the file; on
-// false (the reason is traced) the caller leaves the file alone. Every failure
-// is a false return, never an exception. Any thread.
-bool KeepUnreadableFile(const qelcore::filesupport::File& file);
+// Returns an empty error when the bytes are kept, so the caller may replace
+// the file; otherwise the error of the step that failed (following the links,
+// naming the file, making the copy), which is also traced, and the caller
+// leaves the file alone. Every failure is an error returned, never an
+// exception. Any thread.
+[[nodiscard]] std::error_code KeepUnreadableFile(const qelcore::filesupport::File& file);
 
 }  // namespace OZR::foundation

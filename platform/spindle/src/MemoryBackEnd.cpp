@@ -10,7 +10,7 @@ MemoryPreferences::MemoryPreferences() = default;
 MemoryPreferences::~MemoryPreferences() = default;
 
 bool MemoryPreferences::GetSerializeableValue(qelcore::utility::ImmutableString key, SerializeableValueBase& value) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   auto found = entries_.find(key);
   if (found == entries_.end() || !found->second.value) return false;
   value.Assign(*found->second.value);
@@ -20,7 +20,7 @@ bool MemoryPreferences::GetSerializeableValue(qelcore::utility::ImmutableString 
 bool MemoryPreferences::SetSerializeableValue(qelcore::utility::ImmutableString key,
                                               const SerializeableValueBase& value, bool persist,
                                               bool overrideReadOnly) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   Entry& entry = entries_[key];
   if (entry.readOnly && !overrideReadOnly) return false;
   if (entry.value)
@@ -35,12 +35,12 @@ bool MemoryPreferences::SetSerializeableValue(qelcore::utility::ImmutableString 
 }
 
 void MemoryPreferences::SetReadOnly(qelcore::utility::ImmutableString key, bool readOnly) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   entries_[key].readOnly = readOnly;
 }
 
 bool MemoryPreferences::IsPersistent(qelcore::utility::ImmutableString key) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   auto found = entries_.find(key);
   return found != entries_.end() && found->second.value && found->second.persistent;
 }
@@ -49,12 +49,12 @@ MemoryProjectPath::MemoryProjectPath() = default;
 MemoryProjectPath::~MemoryProjectPath() = default;
 
 void MemoryProjectPath::SetProjectPath(qelcore::UString& path) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   path_ = path;
 }
 
 qelcore::UString MemoryProjectPath::GetProjectPath() {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   return path_;
 }
 

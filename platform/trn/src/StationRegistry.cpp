@@ -6,7 +6,6 @@
 
 #include <TRN/Listener.h>
 
-#include "DeliveriesInProgress.h"
 #include "ListenerState.h"
 
 namespace TRN::internal {
@@ -14,9 +13,8 @@ namespace {
 
 class KeptSnapshots;
 
-// The counted deliveries (see DeliveriesInProgress) that the current thread is
-// inside, innermost first, so that a listener stopping from inside its own
-// delivery does not wait for itself.
+// The deliveries that the current thread is inside, innermost first, so that
+// a listener stopping from inside its own delivery does not wait for itself.
 struct DeliveryFrame {
   const ListenerState* state;
   const DeliveryFrame* outer;
@@ -32,7 +30,7 @@ struct ThisThread {
 };
 [[gnu::tls_model("initial-exec")]] constinit thread_local ThisThread thisThread;
 
-// One counted delivery to an entered listener: pushes its frame, and on the way out
+// One delivery to an entered listener: pushes its frame, and on the way out
 // (also by exception) pops it and leaves the listener.
 class Delivery {
  public:
@@ -138,35 +136,10 @@ class ReturnToKept {
   StationRegistry::Snapshot& list_;
 };
 
-// Ends a published delivery on the way out, also by exception.
-class PublishedDelivery {
- public:
-  explicit PublishedDelivery(DeliveriesInProgress::ThreadSlots& slots) noexcept : slots_(slots) {}
-  PublishedDelivery(const PublishedDelivery&) = delete;
-  PublishedDelivery& operator=(const PublishedDelivery&) = delete;
-  ~PublishedDelivery() { DeliveriesInProgress::Leave(slots_); }
-
- private:
-  DeliveriesInProgress::ThreadSlots& slots_;
-};
-
 void Deliver(const StationRegistry::ListenerList& listeners, const Message& message) {
-  DeliveriesInProgress& inProgress = DeliveriesInProgress::Get();
-  DeliveriesInProgress::ThreadSlots* const slots = inProgress.SlotsOfThisThread();
   for (const auto& state : listeners) {
-    switch (inProgress.Enter(slots, *state)) {
-      case DeliveriesInProgress::Entry::kStopped:
-        continue;
-      case DeliveriesInProgress::Entry::kEntered: {
-        const PublishedDelivery delivery(*slots);
-        state->GetListener()->DispatchMessage(message);
-        continue;
-      }
-      case DeliveriesInProgress::Entry::kNoSlot:
-        break;
-    }
     if (!state->TryEnter()) continue;
-    Delivery delivery(*state);
+    const Delivery delivery(*state);
     state->GetListener()->DispatchMessage(message);
   }
 }
@@ -180,7 +153,7 @@ StationRegistry& StationRegistry::Get() {
 
 void StationRegistry::Add(qelcore::utility::ImmutableString station, Listener& listener) {
   const std::shared_ptr<ListenerState>& state = listener.state_;
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   if (state->IsStopped()) return;
   auto& stations = state->stations;
   auto it =
@@ -195,7 +168,7 @@ void StationRegistry::Add(qelcore::utility::ImmutableString station, Listener& l
 
 void StationRegistry::Remove(qelcore::utility::ImmutableString station, Listener& listener) {
   ListenerState& state = *listener.state_;
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   auto& stations = state.stations;
   auto it =
       std::find_if(stations.begin(), stations.end(), [station](const auto& entry) { return entry.first == station; });
@@ -206,7 +179,7 @@ void StationRegistry::Remove(qelcore::utility::ImmutableString station, Listener
 
 void StationRegistry::RemoveEverywhere(Listener& listener) {
   ListenerState& state = *listener.state_;
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   for (const auto& entry : state.stations) EraseLocked(entry.first, state);
   state.stations.clear();
 }
@@ -233,7 +206,7 @@ void StationRegistry::Broadcast(qelcore::utility::ImmutableString station, const
 }
 
 StationRegistry::Snapshot StationRegistry::Take(qelcore::utility::ImmutableString station, std::uint64_t& version) {
-  std::lock_guard lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   version = version_.load(std::memory_order_relaxed);
   const auto it = stations_.find(station);
   return it == stations_.end() ? nullptr : it->second;
@@ -244,7 +217,6 @@ void StationRegistry::WaitForDeliveries(ListenerState& state) {
   for (const DeliveryFrame* frame = thisThread.innermostDelivery; frame; frame = frame->outer)
     counted += frame->state == &state;
   state.WaitForDeliveries(counted);
-  DeliveriesInProgress::Get().WaitForOtherThreads(state);
 }
 
 void StationRegistry::AppendLocked(qelcore::utility::ImmutableString station,

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include <qelcore/threads/Mutex.h>
 #include <qelcore/utility/ImmutableString.h>
 
 namespace TRN {
@@ -53,15 +53,16 @@ class StationRegistry {
 
   // Replace the station's list with a copy that has `state` appended, or
   // taken out; a list left empty removes the station.
-  void AppendLocked(qelcore::utility::ImmutableString station, const std::shared_ptr<ListenerState>& state);
-  void EraseLocked(qelcore::utility::ImmutableString station, const ListenerState& state);
+  void AppendLocked(qelcore::utility::ImmutableString station, const std::shared_ptr<ListenerState>& state)
+      QEL_REQUIRES(mutex_);
+  void EraseLocked(qelcore::utility::ImmutableString station, const ListenerState& state) QEL_REQUIRES(mutex_);
 
   // The station's current list (null when it has no listeners) and the
   // version of the table it belongs to.
   Snapshot Take(qelcore::utility::ImmutableString station, std::uint64_t& version);
 
-  std::mutex mutex_;
-  std::unordered_map<qelcore::utility::ImmutableString, Snapshot> stations_;
+  qelcore::threads::Mutex mutex_;
+  std::unordered_map<qelcore::utility::ImmutableString, Snapshot> stations_ QEL_GUARDED_BY(mutex_);
   // Advanced under mutex_ after each change to stations_.
   std::atomic<std::uint64_t> version_{1};
 };

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <condition_variable>
+
 #include <boost/intrusive_ptr.hpp>
-#include <boost/shared_ptr.hpp>
 
 #include <TRN/BatchOperation.h>
 #include <TRN/InterfaceRef.h>
 #include <TRN/Listener.h>
 #include <ozr/foundation/OZRFoundationExport.h>
 #include <ozr/foundation/OZRTypes.h>
-#include <qelcore/threads/OpenOnceGate.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelui/controls/UI_ProgressBar.h>
 #include <qelui/controls/UI_StaticText.h>
 #include <qelui/ui/UI_ArchivedDialog.h>
@@ -27,10 +28,12 @@ namespace OZR::foundation {
 // Threads: construction, BeginBatchOperation (with its modal loop) and the
 // cancel path run on the user-interface (main) thread; BeginSubOperationSync
 // runs on a worker thread; messages arrive on whatever thread delivers them.
-// One process-wide recursive mutex, shared by every dialog, guards the state
-// and the calls into the two controls. Destroy the dialog on the main thread;
-// destruction releases a worker waiting in BeginSubOperationSync (which then
-// returns false) and waits until it has left the call.
+// Each dialog has a mutex of its own for its state; the description line and
+// the bar may be set from any thread and are set without it. No operation's
+// Start or Cancel is called with the mutex held, so an operation may report
+// from inside them on the calling thread. Destroy the dialog on the main
+// thread; destruction releases a worker waiting in BeginSubOperationSync
+// (which then returns false) and waits until it has left the call.
 //
 // Completion. The dialog is on the batch operation's station from
 // BeginBatchOperation until it is destroyed, and on the station of the
@@ -66,7 +69,7 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   // the user cancels. True only when it completed and was not cancelled.
   // False at once, registering and starting nothing, without an operation,
   // once cancelled, off the main thread or when the main thread has no event
-  // loop. The operation's Start runs without the dialogs' mutex held, so it
+  // loop. The operation's Start runs without the dialog's mutex held, so it
   // may wait for its messages to be delivered on other threads; the dialog is
   // on the operation's station before Start, so messages sent from inside
   // Start, its completion included, reach it. A Start that throws takes the
@@ -81,9 +84,11 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   // completes, is cancelled, is replaced by a later sub-operation or the
   // dialog goes. True only when it completed and the batch was not cancelled.
   // False without side effects on the main thread, after cancel, without a
-  // batch operation or with an empty operation. A Start that throws leaves
-  // the sub-operation detached (the one it replaced stays replaced) and its
-  // error passes to the caller.
+  // batch operation or with an empty operation. The sub-operation is attached
+  // before its Start runs, so a cancel, a replacement or its own completion
+  // may reach it while Start is still running. A Start that throws leaves the
+  // sub-operation detached (the one it replaced stays replaced) and its error
+  // passes to the caller.
   bool BeginSubOperationSync(TRN::InterfaceRef<TRN::IBatchOperation> operation);
 
   // The cancel path (the Cancel button ends here): cancels the attached
@@ -95,29 +100,38 @@ class OZR_FOUNDATION_API OZRBatchProgressDialog : public qelui::ui::UI_ArchivedD
   void ReceiveMessage(const TRN::Message& message) override;
 
  private:
-  // Takes the dialog off the sub-operation's station and opens its gate.
-  void DetachSubOperation();
+  // A worker waiting in BeginSubOperationSync: whether it has been let go and
+  // whether its own sub-operation completed. Lives in that call; the dialog
+  // points at the one whose sub-operation is attached.
+  struct SubOperationWaiter;
+
+  // Takes the dialog off the sub-operation's station and lets its waiter go.
+  void DetachSubOperation() QEL_REQUIRES(stateMutex);
   void ReceiveDescriptionOrCompletion(const TRN::Message& message);
   void ShowProgress(float fraction);
 
-  TRN::InterfaceRef<TRN::IBatchOperation> batchOperation;
-  bool batchCompleted = false;
-  bool cancelled = false;
-  TRN::InterfaceRef<TRN::IBatchOperation> subOperation;
-  boost::shared_ptr<qelcore::threads::OpenOnceGate> subOperationGate;
-  bool subOperationCompleted = false;
-  boost::intrusive_ptr<qelui::controls::UI_StaticText> progressText;
-  boost::intrusive_ptr<qelui::controls::UI_ProgressBar> progressBar;
-  // The completion record of the waiter whose sub-operation is attached, set
-  // and cleared with subOperationGate and shared with that waiter. Completion
-  // marks it before detaching, so a waiter reads whether its own sub-operation
-  // completed: a waiter whose sub-operation was replaced gets false even when
-  // the replacing one has completed by the time it runs again.
-  boost::shared_ptr<bool> subOperationWaiterCompleted;
+  // Guards the members below it, except the two controls.
+  qelcore::threads::Mutex stateMutex;
+  // Notified when a waiter is let go and when one leaves BeginSubOperationSync.
+  std::condition_variable waitersChanged;
+  TRN::InterfaceRef<TRN::IBatchOperation> batchOperation QEL_GUARDED_BY(stateMutex);
+  bool batchCompleted QEL_GUARDED_BY(stateMutex) = false;
+  bool cancelled QEL_GUARDED_BY(stateMutex) = false;
+  TRN::InterfaceRef<TRN::IBatchOperation> subOperation QEL_GUARDED_BY(stateMutex);
+  // The waiter of the attached sub-operation, set and cleared with
+  // subOperation. Completion marks it before detaching, so a waiter reads
+  // whether its own sub-operation completed: a waiter whose sub-operation was
+  // replaced gets false even when the replacing one has completed by the time
+  // it runs again. Owns nothing.
+  SubOperationWaiter* subOperationWaiter QEL_GUARDED_BY(stateMutex) = nullptr;
   // The workers inside BeginSubOperationSync past its first checks. The
   // destructor releases them and waits until they have left, so that no worker
   // reads the dialog once it is gone.
-  unsigned int waitersInside = 0;
+  unsigned int waitersInside QEL_GUARDED_BY(stateMutex) = 0;
+  // Set in the constructor and kept for the dialog's life; safe from any
+  // thread, so used without the mutex.
+  boost::intrusive_ptr<qelui::controls::UI_StaticText> progressText;
+  boost::intrusive_ptr<qelui::controls::UI_ProgressBar> progressBar;
 };
 
 }  // namespace OZR::foundation

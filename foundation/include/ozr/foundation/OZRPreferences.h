@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <ozr/foundation/OZRFoundationExport.h>
@@ -44,8 +46,9 @@ namespace OZR::foundation {
 // keys survive and a failed save leaves the previous file intact. A file that
 // exists but cannot be read is never lost: before it is replaced (also the
 // accounts file) its bytes are kept beside it as "<name>.unreadable-<UTC
-// time>" (the newest five such copies). Save failures are not reported to the
-// caller; they are traced under "OZR" and the next save tries again.
+// time>" (the newest five such copies). Save failures are not thrown to the
+// caller; they are traced under "OZR", LastSaveError says why the last save
+// failed, and the next save tries again.
 //
 // The singleton is created by the library's first Initialize and destroyed,
 // with a final save, by its last Terminate; one still alive when the process
@@ -83,14 +86,53 @@ class OZR_FOUNDATION_API CPreferences {
   CPreferences(const CPreferences&) = delete;
   CPreferences& operator=(const CPreferences&) = delete;
 
+  // The files that the store found but could not read as a property list
+  // (cut short, garbage, wrong root, no read permission) when it last loaded
+  // them: the accounts file "OZRVQprefs", read when the store is made, then
+  // the current user's preferences file, read then and whenever the current
+  // user changes. Empty when each was read or is missing. Each such file
+  // counted as empty; it stays on disk as it is until a save replaces it,
+  // which first keeps its bytes beside it as "<name>.unreadable-<UTC time>". A
+  // save does not change the answer; the next load does. Main thread only,
+  // like the store.
+  static std::vector<qelcore::filesupport::File> LastLoadUnreadableFiles();
+
   // Writes the user preferences file if the application group changed since
   // the last load or save, merged onto the file on disk as described above.
   // First every declared credential name takes in memory what the file on
   // disk holds under it (its value, or nothing), so a credential that another
   // writer stored is not overwritten and none is written that is not stored.
   // Does nothing after ClearPreferences. File and folder errors are traced,
-  // not thrown.
+  // not thrown; LastSaveError tells them.
   void SaveCurrentPrefs();
+
+  // Why a save did not write the preferences file.
+  struct SaveError {
+    // The reason: the operating system's error for a file or folder that
+    // could not be made, locked, read or replaced (such as
+    // std::errc::no_space_on_device); std::errc::invalid_argument for a value
+    // that the file form cannot carry; std::errc::not_enough_memory, or
+    // std::errc::operation_canceled for any other exception, when the final
+    // save was broken off. Empty when the save wrote the file or had nothing
+    // to write.
+    std::error_code code;
+    // The file or folder that the failing step worked on (the preferences
+    // file, the user's folder, the lock file beside it); empty when the final
+    // save was broken off by an exception, and when `code` is empty.
+    UString path;
+    // The text of the trace, in UTF-8: the file and the system's reason, such
+    // as "cannot replace file '...': No space left on device", never a value;
+    // empty when `code` is empty.
+    std::string message;
+  };
+  // What the last save did not do: the last SaveCurrentPrefs, the one that
+  // SetCurrentUser starts with, or, after the library's last Terminate, the
+  // final save. A save that fails keeps the changes, so the next one tries
+  // again and clears the error when it writes or finds nothing to write. A
+  // save that fails is traced under "OZR" as well. A SaveCurrentPrefs that
+  // throws (memory that runs out) leaves the error empty: its caller has the
+  // exception. Main thread only, like the store.
+  static SaveError LastSaveError();
 
   // Empties the store (leaving no application group, so readers fall back to
   // their defaults and saves write nothing), deletes the core layer's

@@ -1,6 +1,6 @@
 #include <qelcore/config/Config.h>
 
-#include <mutex>
+#include <qelcore/threads/Mutex.h>
 
 namespace qelcore::config {
 namespace {
@@ -17,8 +17,8 @@ struct ClientIdentity {
 // The identity with the lock that guards it. Built on first use and never
 // destroyed, so late readers during process exit still find it.
 struct GuardedIdentity {
-  std::mutex mutex;
-  ClientIdentity identity;
+  threads::Mutex mutex;
+  ClientIdentity identity QEL_GUARDED_BY(mutex);
 };
 
 GuardedIdentity& Shared() {
@@ -28,13 +28,13 @@ GuardedIdentity& Shared() {
 
 void Store(UString ClientIdentity::*field, const UString& value) {
   GuardedIdentity& shared = Shared();
-  std::lock_guard lock(shared.mutex);
+  threads::MutexLock lock(shared.mutex);
   shared.identity.*field = value;
 }
 
 UString Load(UString ClientIdentity::*field) {
   GuardedIdentity& shared = Shared();
-  std::lock_guard lock(shared.mutex);
+  threads::MutexLock lock(shared.mutex);
   return shared.identity.*field;
 }
 

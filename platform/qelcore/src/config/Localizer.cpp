@@ -1,6 +1,5 @@
 #include <qelcore/config/Localizer.h>
 
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -43,14 +42,14 @@ UString Localizer::Localize(std::string_view key) const {
   const std::size_t equals = key.find('=');
   const std::string_view path = key.substr(0, equals);
   {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
+    threads::ReaderLock lock(mutex_);
     if (const auto found = translations_.find(path); found != translations_.end()) return found->second;
   }
   return utility::UTF8ToUTF16(equals == std::string_view::npos ? key : key.substr(equals + 1));
 }
 
 void Localizer::AddTranslation(std::string_view path, UString text) {
-  std::unique_lock<std::shared_mutex> lock(mutex_);
+  threads::WriterLock lock(mutex_);
   translations_.insert_or_assign(std::string(path), std::move(text));
 }
 
@@ -71,12 +70,12 @@ void Localizer::LoadTranslations(std::string_view table) {
     parsed.emplace_back(std::string(line.substr(0, equals)),
                         utility::UTF8ToUTF16(Unescape(line.substr(equals + 1)), utility::IllFormed::kThrow));
   }
-  std::unique_lock<std::shared_mutex> lock(mutex_);
+  threads::WriterLock lock(mutex_);
   for (auto& [path, text] : parsed) translations_.insert_or_assign(std::move(path), std::move(text));
 }
 
 void Localizer::ClearTranslations() {
-  std::unique_lock<std::shared_mutex> lock(mutex_);
+  threads::WriterLock lock(mutex_);
   translations_.clear();
 }
 

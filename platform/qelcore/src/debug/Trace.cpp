@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <utility>
 
+#include <qelcore/threads/SharedMutex.h>
 #include <qelcore/utility/ServiceSlot.h>
 
 namespace qelcore::debug {
@@ -25,8 +24,8 @@ void WriteToStandardError(std::string_view line) {
 
 struct TraceSettings {
   std::atomic<std::int32_t> changeCount{0};
-  std::shared_mutex mutex;
-  std::map<std::string, int, std::less<>> levels;  // guarded by mutex
+  threads::SharedMutex mutex;
+  std::map<std::string, int, std::less<>> levels QEL_GUARDED_BY(mutex);
 };
 
 // Never destroyed, so that code running at exit may still trace.
@@ -47,7 +46,7 @@ utility::ServiceSlot<const Sink, std::shared_ptr>& SinkSlot() {
 
 bool TraceEnabled(const char* category, int level, bool useCatchAll) {
   TraceSettings& settings = Settings();
-  std::shared_lock<std::shared_mutex> lock(settings.mutex);
+  threads::ReaderLock lock(settings.mutex);
   auto found = settings.levels.find(std::string_view(category));
   if (found == settings.levels.end()) {
     if (!useCatchAll) return false;
@@ -66,7 +65,7 @@ std::int32_t TraceChangeCount() noexcept { return Settings().changeCount.load(st
 
 void SetTraceLevel(std::string_view category, int level) {
   TraceSettings& settings = Settings();
-  std::unique_lock<std::shared_mutex> lock(settings.mutex);
+  threads::WriterLock lock(settings.mutex);
   const auto [entry, inserted] = settings.levels.try_emplace(std::string(category), level);
   if (!inserted) {
     if (entry->second == level) return;

@@ -11,12 +11,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
 #include <pugixml.hpp>
 
 #include <qelcore/filesupport/FileException.h>
@@ -24,7 +18,6 @@
 #include <qelcore/proplist/PropListXML.h>
 #include <qelcore/utility/Unicode.h>
 
-#include "proplist/ParsedTree.h"
 #include "proplist/PropListFormat.h"
 #include "proplist/XmlText.h"
 
@@ -179,7 +172,6 @@ std::optional<std::size_t> FindAmpersandOutsideRoot(std::string_view bytes) {
   Fail(reason + " at byte " + std::to_string(offset));
 }
 
-
 // A node's type tells a missing node (node_null) from a present one, so the
 // loops below ask for it rather than testing the node first.
 bool IsText(pugi::xml_node_type type) { return type == pugi::node_pcdata || type == pugi::node_cdata; }
@@ -232,11 +224,11 @@ bool IsFloatText(std::string_view text) {
 
 // Builds a PropList from a parsed document, refusing anything outside the form.
 //
-// Tree is the way the parser's tree is read (see ParsedTree.h): where every
-// question to a node is a call into the parser's library, the walk asks each
-// node as little as it can. With the options above only elements have names:
-// a node with a name is an element, and only a node without one is asked for
-// its type.
+// The tree is read through the parser's node and attribute calls. Each
+// question to a node is a call into the parser's library, so the walk asks
+// each node as little as it can. With the options above only elements have
+// names: a node with a name is an element, and only a node without one is
+// asked for its type.
 //
 // In a large document each pair is taken out of the tree once it is read, so
 // that the parser's memory for it is given back while the list grows (the
@@ -244,10 +236,9 @@ bool IsFloatText(std::string_view text) {
 // needs little more memory at its peak than the tree alone. A small document
 // is left whole: there, taking pairs out would cost more time than the
 // memory is worth.
-template <class Tree>
 class TreeReader {
-  using Node = typename Tree::Node;
-  using Attribute = typename Tree::Attribute;
+  using Node = pugi::xml_node;
+  using Attribute = pugi::xml_attribute;
 
  public:
   // bytes: the buffer the document was parsed in, which holds its names and values.
@@ -259,8 +250,8 @@ class TreeReader {
 
   PropList Read(pugi::xml_document& document) {
     Node root{};
-    for (Node node = Tree::FirstChild(Tree::Of(document)); Tree::IsPresent(node); node = Tree::NextSibling(node)) {
-      const pugi::xml_node_type type = Tree::Type(node);
+    for (Node node = document.first_child(); node; node = node.next_sibling()) {
+      const pugi::xml_node_type type = node.type();
       if (type == pugi::node_doctype) FailAt(node, "a document type declaration, which is not accepted,");
       if (type == pugi::node_cdata) FailAt(node, "a CDATA section outside the root element");
       if (type == pugi::node_declaration) {
@@ -271,32 +262,32 @@ class TreeReader {
         SkipWhiteSpace(node);
         continue;
       }
-      if (Tree::IsPresent(root)) FailAt(node, "a second root element");
+      if (root) FailAt(node, "a second root element");
       root = node;
     }
-    if (!Tree::IsPresent(root)) Fail("no root element");
-    if (!Is(Tree::Name(root), format::kMap))
-      FailAt(root, std::string("root element <") + Tree::Name(root) + ">, not <prop.map>,");
-    const Attribute first = Tree::FirstAttribute(root);
-    if (!Is(Tree::Name(first), format::kVersionAttribute) || Tree::IsPresent(Tree::NextAttribute(first)))
+    if (!root) Fail("no root element");
+    if (!Is(root.name(), format::kMap))
+      FailAt(root, std::string("root element <") + root.name() + ">, not <prop.map>,");
+    const Attribute first = root.first_attribute();
+    if (!Is(first.name(), format::kVersionAttribute) || first.next_attribute())
       CheckAttributes(root, {format::kVersionAttribute});
-    const char* version = Tree::Value(AttributeNamed(root, format::kVersionAttribute));
+    const char* version = AttributeNamed(root, format::kVersionAttribute).value();
     if (!Is(version, format::kVersion))
       FailAt(root, std::string("unsupported version \"") + version + "\" (expected \"4\")");
 
     SkipOwnWhiteSpace(root);
     Node top{};
-    for (Node node = Tree::FirstChild(root); Tree::IsPresent(node); node = Tree::NextSibling(node)) {
-      if (IsText(Tree::Type(node))) {
+    for (Node node = root.first_child(); node; node = node.next_sibling()) {
+      if (IsText(node.type())) {
         SkipWhiteSpace(node);
         continue;
       }
-      if (!Is(Tree::Name(node), format::kList))
-        FailAt(node, std::string("unknown element <") + Tree::Name(node) + "> in <prop.map>");
-      if (Tree::IsPresent(top)) FailAt(node, "a second <prop.list> in <prop.map>");
+      if (!Is(node.name(), format::kList))
+        FailAt(node, std::string("unknown element <") + node.name() + "> in <prop.map>");
+      if (top) FailAt(node, "a second <prop.list> in <prop.map>");
       top = node;
     }
-    if (!Tree::IsPresent(top)) FailAt(root, "<prop.map> without a <prop.list>");
+    if (!top) FailAt(root, "<prop.map> without a <prop.list>");
     return ReadList(top, 1);
   }
 
@@ -326,30 +317,29 @@ class TreeReader {
   // encoding but UTF-8; the standalone declaration is allowed.
   void CheckDeclaration(Node node) const {
     // The offset of a declaration is that of its name, after "<?".
-    if (Tree::Handle(node).offset_debug() != declarationOffset_)
+    if (node.offset_debug() != declarationOffset_)
       FailAt(node, "an XML declaration that is not at the start of the document");
-    if (std::strcmp(Tree::Name(node), "xml") != 0)
-      FailAt(node, std::string("an XML declaration named \"") + Tree::Name(node) + "\"");
-    Attribute attribute = Tree::FirstAttribute(node);
-    if (!Tree::IsPresent(attribute) || std::strcmp(Tree::Name(attribute), "version") != 0)
+    if (std::strcmp(node.name(), "xml") != 0)
+      FailAt(node, std::string("an XML declaration named \"") + node.name() + "\"");
+    Attribute attribute = node.first_attribute();
+    if (!attribute || std::strcmp(attribute.name(), "version") != 0)
       FailAt(node, "an XML declaration without a version");
-    if (!IsXmlVersion(Tree::Value(attribute)))
-      FailAt(node, std::string("an XML declaration of version \"") + Tree::Value(attribute) + "\"");
-    attribute = Tree::NextAttribute(attribute);
-    if (Tree::IsPresent(attribute) && std::strcmp(Tree::Name(attribute), "encoding") == 0) {
-      if (!IsUTF8Name(Tree::Value(attribute)))
-        FailAt(node, std::string("an XML declaration of encoding \"") + Tree::Value(attribute) +
-                         "\" (a property list is UTF-8)");
-      attribute = Tree::NextAttribute(attribute);
+    if (!IsXmlVersion(attribute.value()))
+      FailAt(node, std::string("an XML declaration of version \"") + attribute.value() + "\"");
+    attribute = attribute.next_attribute();
+    if (attribute && std::strcmp(attribute.name(), "encoding") == 0) {
+      if (!IsUTF8Name(attribute.value()))
+        FailAt(node,
+               std::string("an XML declaration of encoding \"") + attribute.value() + "\" (a property list is UTF-8)");
+      attribute = attribute.next_attribute();
     }
-    if (Tree::IsPresent(attribute) && std::strcmp(Tree::Name(attribute), "standalone") == 0) {
-      const char* standalone = Tree::Value(attribute);
+    if (attribute && std::strcmp(attribute.name(), "standalone") == 0) {
+      const char* standalone = attribute.value();
       if (std::strcmp(standalone, "yes") != 0 && std::strcmp(standalone, "no") != 0)
         FailAt(node, std::string("an XML declaration of standalone \"") + standalone + "\"");
-      attribute = Tree::NextAttribute(attribute);
+      attribute = attribute.next_attribute();
     }
-    if (Tree::IsPresent(attribute))
-      FailAt(node, std::string("an XML declaration with the attribute \"") + Tree::Name(attribute) + "\"");
+    if (attribute) FailAt(node, std::string("an XML declaration with the attribute \"") + attribute.name() + "\"");
   }
 
   // Refuses any attribute of element but those the form defines for it
@@ -358,16 +348,14 @@ class TreeReader {
   // refused rather than passed over, since the next write would drop it.
   // Whether those defined are there is left to the caller.
   static void CheckAttributes(Node element, std::initializer_list<std::string_view> defined) {
-    for (Attribute attribute = Tree::FirstAttribute(element); Tree::IsPresent(attribute);
-         attribute = Tree::NextAttribute(attribute)) {
-      const char* name = Tree::Name(attribute);
+    for (Attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      const char* name = attribute.name();
       if (std::find(defined.begin(), defined.end(), name) == defined.end())
-        FailAt(element, std::string("the attribute \"") + name + "\" in <" + Tree::Name(element) +
+        FailAt(element, std::string("the attribute \"") + name + "\" in <" + element.name() +
                             ">, which the form does not define");
-      for (Attribute later = Tree::NextAttribute(attribute); Tree::IsPresent(later);
-           later = Tree::NextAttribute(later)) {
-        if (std::strcmp(name, Tree::Name(later)) == 0)
-          FailAt(element, std::string("the attribute \"") + name + "\" twice in <" + Tree::Name(element) + ">");
+      for (Attribute later = attribute.next_attribute(); later; later = later.next_attribute()) {
+        if (std::strcmp(name, later.name()) == 0)
+          FailAt(element, std::string("the attribute \"") + name + "\" twice in <" + element.name() + ">");
       }
     }
   }
@@ -376,46 +364,43 @@ class TreeReader {
   // elements of the form are such, and have none: they are let go at the
   // first question.
   static void RefuseAttributes(Node element) {
-    if (Tree::IsPresent(Tree::FirstAttribute(element))) CheckAttributes(element, {});
+    if (element.first_attribute()) CheckAttributes(element, {});
   }
 
-  [[noreturn]] static void FailAt(Node node, const std::string& reason) {
-    FailAtOffset(Tree::Handle(node).offset_debug(), reason);
-  }
+  [[noreturn]] static void FailAt(Node node, const std::string& reason) { FailAtOffset(node.offset_debug(), reason); }
 
   // The first attribute of the name, or a missing one.
   template <std::size_t N>
   static Attribute AttributeNamed(Node node, const char (&name)[N]) {
-    Attribute attribute = Tree::FirstAttribute(node);
-    while (Tree::IsPresent(attribute) && std::strcmp(Tree::Name(attribute), name) != 0)
-      attribute = Tree::NextAttribute(attribute);
+    Attribute attribute = node.first_attribute();
+    while (attribute && std::strcmp(attribute.name(), name) != 0) attribute = attribute.next_attribute();
     return attribute;
   }
 
   // White space between elements is skipped; other text is out of place.
   static void SkipWhiteSpace(Node text) {
-    if (IsWhiteSpace(Tree::Value(text))) return;
-    const Node parent = Tree::Parent(text);
-    FailAt(text, Tree::Type(parent) == pugi::node_document ? std::string("text outside the root element")
-                                                           : std::string("text in <") + Tree::Name(parent) + ">");
+    if (IsWhiteSpace(text.value())) return;
+    const Node parent = text.parent();
+    FailAt(text, parent.type() == pugi::node_document ? std::string("text outside the root element")
+                                                      : std::string("text in <") + parent.name() + ">");
   }
 
   // The same for the text that the parser stored as an element's own value.
   static void SkipOwnWhiteSpace(Node element) {
-    const char* text = Tree::Value(element);
+    const char* text = element.value();
     if (IsWhiteSpace(text)) return;
-    const char* name = Tree::Name(element);
+    const char* name = element.name();
     // The value lies in the parsed bytes after the element's name.
-    FailAtOffset(Tree::Handle(element).offset_debug() + (text - name), std::string("text in <") + name + ">");
+    FailAtOffset(element.offset_debug() + (text - name), std::string("text in <") + name + ">");
   }
 
   // node, or when node is text the first node after it that is not: white
   // space between elements is skipped, other text refused.
   static Element SkipText(Node node) {
-    for (;; node = Tree::NextSibling(node)) {
-      const char* name = Tree::Name(node);
+    for (;; node = node.next_sibling()) {
+      const char* name = node.name();
       if (*name != '\0') return {node, name, true};
-      const pugi::xml_node_type type = Tree::Type(node);
+      const pugi::xml_node_type type = node.type();
       if (!IsText(type)) return {node, name, type != pugi::node_null};
       SkipWhiteSpace(node);
     }
@@ -424,22 +409,20 @@ class TreeReader {
   // The first node at or after node that is not text, or a missing node at
   // the end, asking each for its type only (where the end is expected).
   static Node SkipTextToEnd(Node node) {
-    for (;; node = Tree::NextSibling(node)) {
-      const pugi::xml_node_type type = Tree::Type(node);
+    for (;; node = node.next_sibling()) {
+      const pugi::xml_node_type type = node.type();
       if (!IsText(type)) return node;
       SkipWhiteSpace(node);
     }
   }
 
   // How many elements node holds, so that a list's entries are put straight
-  // into an array of their number. This is the first visit to the list's
-  // pairs since the parse, so the walk fetches ahead as it goes.
+  // into an array of their number.
   static std::size_t CountElements(Node node) {
     std::size_t count = 0;
-    for (Node child = Tree::FirstChild(node);; child = Tree::NextSibling(child)) {
-      const pugi::xml_node_type type = Tree::Type(child);
+    for (Node child = node.first_child();; child = child.next_sibling()) {
+      const pugi::xml_node_type type = child.type();
       if (type == pugi::node_null) return count;
-      Tree::FetchAhead(child);
       count += type == pugi::node_element;
     }
   }
@@ -450,12 +433,12 @@ class TreeReader {
     SkipOwnWhiteSpace(node);
     std::vector<PropList::Entry> entries;
     entries.reserve(CountElements(node));
-    for (Element pair = SkipText(Tree::FirstChild(node)); pair.present;) {
+    for (Element pair = SkipText(node.first_child()); pair.present;) {
       if (!Is(pair.name, format::kPair))
         FailAt(pair.node, std::string("unknown element <") + pair.name + "> in <prop.list>");
       ReadPair(pair.node, depth, entries);
-      const Node next = Tree::NextSibling(pair.node);
-      if (releaseReadPairs_) Tree::Handle(node).remove_child(Tree::Handle(pair.node));
+      const Node next = pair.node.next_sibling();
+      if (releaseReadPairs_) node.remove_child(pair.node);
       pair = SkipText(next);
     }
     return PropList::FromEntries(std::move(entries));
@@ -464,14 +447,14 @@ class TreeReader {
   void ReadPair(Node pair, int depth, std::vector<PropList::Entry>& entries) {
     RefuseAttributes(pair);
     SkipOwnWhiteSpace(pair);
-    const Element key = SkipText(Tree::FirstChild(pair));
+    const Element key = SkipText(pair.first_child());
     if (!key.present) FailAt(pair, "a pair without a key");
     if (!Is(key.name, format::kKey))
       FailAt(key.node, std::string("a pair that starts with <") + key.name + ">, not <key>");
-    const Element value = SkipText(Tree::NextSibling(key.node));
+    const Element value = SkipText(key.node.next_sibling());
     if (!value.present) FailAt(pair, "a pair without a value");
-    const Node extra = SkipTextToEnd(Tree::NextSibling(value.node));
-    if (Tree::Type(extra) != pugi::node_null) FailAt(extra, "a pair with more than one value");
+    const Node extra = SkipTextToEnd(value.node.next_sibling());
+    if (extra.type() != pugi::node_null) FailAt(extra, "a pair with more than one value");
     RefuseAttributes(key.node);
     std::string keyText(Text(key.node));
     entries.emplace_back(std::move(keyText), ReadValue(value, depth));
@@ -493,7 +476,7 @@ class TreeReader {
       case 'u':
         if (Is(name, format::kUString)) {
           RefuseAttributes(node);
-          return ToUTF16(Text(node));
+          return utility::UTF8ToUTF16(Text(node), utility::IllFormed::kThrow);
         }
         break;
       case 's':
@@ -515,8 +498,8 @@ class TreeReader {
   PropList::Value ReadBool(Node node, bool value) {
     RefuseAttributes(node);
     SkipOwnWhiteSpace(node);
-    for (Node child = Tree::FirstChild(node); Tree::IsPresent(child); child = Tree::NextSibling(child)) {
-      if (!IsText(Tree::Type(child))) FailAt(child, std::string("an element in <") + Tree::Name(node) + ">");
+    for (Node child = node.first_child(); child; child = child.next_sibling()) {
+      if (!IsText(child.type())) FailAt(child, std::string("an element in <") + node.name() + ">");
       SkipWhiteSpace(child);
     }
     return value;
@@ -526,14 +509,13 @@ class TreeReader {
     // The form writes type, then size, and nothing else; any other order is
     // looked up by name, once the attributes are known to be these two, each
     // at most once.
-    const Attribute first = Tree::FirstAttribute(node);
-    const Attribute second = Tree::NextAttribute(first);
-    const bool inOrder = Is(Tree::Name(first), format::kTypeAttribute) &&
-                         Is(Tree::Name(second), format::kSizeAttribute) &&
-                         !Tree::IsPresent(Tree::NextAttribute(second));
+    const Attribute first = node.first_attribute();
+    const Attribute second = first.next_attribute();
+    const bool inOrder = Is(first.name(), format::kTypeAttribute) && Is(second.name(), format::kSizeAttribute) &&
+                         !second.next_attribute();
     if (!inOrder) CheckAttributes(node, {format::kTypeAttribute, format::kSizeAttribute});
-    const char* type = Tree::Value(inOrder ? first : AttributeNamed(node, format::kTypeAttribute));
-    const char* size = Tree::Value(inOrder ? second : AttributeNamed(node, format::kSizeAttribute));
+    const char* type = (inOrder ? first : AttributeNamed(node, format::kTypeAttribute)).value();
+    const char* size = (inOrder ? second : AttributeNamed(node, format::kSizeAttribute)).value();
     if (!Is(size, format::kSize32)) FailAt(node, std::string("an int of size \"") + size + "\" (expected \"32\")");
     if (Is(type, format::kSigned)) return ReadNumber<int>(node, Text(node), "a signed 32-bit int");
     if (Is(type, format::kUnsigned)) return ReadNumber<unsigned int>(node, Text(node), "an unsigned 32-bit int");
@@ -562,54 +544,16 @@ class TreeReader {
   // The text of a value element: the text the parser stored as its value,
   // then its text and CDATA children, joined.
   std::string_view Text(Node element) {
-    const std::string_view own = Tree::Value(element);
-    Node child = Tree::FirstChild(element);
-    pugi::xml_node_type type = Tree::Type(child);
+    const std::string_view own = element.value();
+    Node child = element.first_child();
+    pugi::xml_node_type type = child.type();
     if (type == pugi::node_null) return own;
     joined_ = own;
-    for (; type != pugi::node_null; child = Tree::NextSibling(child), type = Tree::Type(child)) {
-      if (!IsText(type)) FailAt(child, std::string("an element in <") + Tree::Name(element) + ">");
-      joined_ += Tree::Value(child);
+    for (; type != pugi::node_null; child = child.next_sibling(), type = child.type()) {
+      if (!IsText(type)) FailAt(child, std::string("an element in <") + element.name() + ">");
+      joined_ += child.value();
     }
     return joined_;
-  }
-
-  // UTF-16 for the UTF-8 text of a ustring, written straight into the string:
-  // ASCII is widened as it stands (sixteen bytes at a time), anything else is
-  // decoded. The
-  // document was checked to be well-formed before it was parsed; should text
-  // be ill-formed all the same, the general conversion says why.
-  static UString ToUTF16(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int64_t>(text.size());
-    UString result(text.size(), u'\0');
-    char16_t* const units = result.data();
-    int64_t written = 0;
-    for (int64_t i = 0; i < length;) {
-#if defined(__SSE2__)
-      if (length - i >= 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        if (_mm_movemask_epi8(block) == 0) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(units + written), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(units + written + 8),
-                           _mm_unpackhi_epi8(block, _mm_setzero_si128()));
-          i += 16;
-          written += 16;
-          continue;
-        }
-      }
-#endif
-      if (bytes[i] < 0x80) {
-        units[written++] = bytes[i++];
-        continue;
-      }
-      UChar32 c = 0;
-      U8_NEXT(bytes, i, length, c);
-      if (c < 0) return utility::UTF8ToUTF16(text, utility::IllFormed::kThrow);
-      U16_APPEND_UNSAFE(units, written, c);
-    }
-    result.resize(static_cast<std::size_t>(written));
-    return result;
   }
 
   // The size of document from which read pairs are taken out of the tree.
@@ -649,9 +593,7 @@ PropList ParseDocument(char* data, std::size_t size) {
       data, size + 1, holdsMarkup ? kParseOptionsKeepingWhiteSpace : kParseOptions, pugi::encoding_utf8);
   if (!parsed)
     Fail(std::string("malformed XML (") + parsed.description() + ") at byte " + std::to_string(parsed.offset));
-  if (parsedtree::RecordReads::RecordsMatchTheLibrary())
-    return TreeReader<parsedtree::RecordReads>(bytes).Read(document);
-  return TreeReader<parsedtree::LibraryCalls>(bytes).Read(document);
+  return TreeReader(bytes).Read(document);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ AsyncEventLoopAdaptor::~AsyncEventLoopAdaptor() = default;
 void AsyncEventLoopAdaptor::Post(std::function<void()> task) {
   if (!task) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     queue_.push_back(QueuedTask{nextSequence_++, std::move(task)});
     if (eventSource_) eventSource_->Interrupt();
   }
@@ -28,12 +28,12 @@ void AsyncEventLoopAdaptor::RunPending() {
   CheckLoopThread();
   std::uint64_t limit;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     limit = nextSequence_;
   }
   std::function<void()> task;
   while (TakeTask(limit, task)) std::exchange(task, nullptr)();
-  if (eventSource_) eventSource_->Serve(0);
+  if (EventSource* const source = LoopEventSource()) source->Serve(0);
 }
 
 bool AsyncEventLoopAdaptor::RunUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -49,7 +49,7 @@ bool AsyncEventLoopAdaptor::RunUntil(const std::function<bool()>& done, int time
     if (TakeTask(kAnyTask, task)) {
       std::exchange(task, nullptr)();
       // A stream of tasks does not starve the other source.
-      if (eventSource_) eventSource_->Serve(0);
+      if (EventSource* const source = LoopEventSource()) source->Serve(0);
       if (limited && Clock::now() >= deadline) return done();
       continue;
     }
@@ -58,25 +58,25 @@ bool AsyncEventLoopAdaptor::RunUntil(const std::function<bool()>& done, int time
 }
 
 bool AsyncEventLoopAdaptor::WaitForNews(bool limited, std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const auto hasNews = [this] { return !queue_.empty() || wakeRequested_; };
-  if (eventSource_ && !hasNews()) {
+  MutexLock lock(mutex_);
+  const auto hasNews = [this]() QEL_REQUIRES(mutex_) { return !queue_.empty() || wakeRequested_; };
+  if (EventSource* const source = eventSource_; source && !hasNews()) {
     // A Post or Wake from now on interrupts the source's wait, so none is missed
     // between this check and the wait.
-    lock.unlock();
+    lock.Unlock();
     int timeoutMs = -1;
     if (limited) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       timeoutMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX));
     }
-    eventSource_->Serve(timeoutMs);
+    source->Serve(timeoutMs);
     return true;
   }
   if (limited) {
-    if (!changed_.wait_until(lock, deadline, hasNews)) return false;
+    if (!changed_.wait_until(lock.Native(), deadline, hasNews)) return false;
   } else {
-    changed_.wait(lock, hasNews);
+    changed_.wait(lock.Native(), hasNews);
   }
   wakeRequested_ = false;
   return true;
@@ -84,7 +84,7 @@ bool AsyncEventLoopAdaptor::WaitForNews(bool limited, std::chrono::steady_clock:
 
 void AsyncEventLoopAdaptor::Wake() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     wakeRequested_ = true;
     if (eventSource_) eventSource_->Interrupt();
   }
@@ -93,7 +93,7 @@ void AsyncEventLoopAdaptor::Wake() {
 
 void AsyncEventLoopAdaptor::SetEventSource(EventSource* source) {
   CheckLoopThread();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   eventSource_ = source;
 }
 
@@ -103,7 +103,7 @@ void AsyncEventLoopAdaptor::CheckLoopThread() const {
 }
 
 bool AsyncEventLoopAdaptor::TakeTask(std::uint64_t limit, std::function<void()>& task) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (queue_.empty() || queue_.front().sequence >= limit) return false;
   task = std::move(queue_.front().run);
   queue_.pop_front();

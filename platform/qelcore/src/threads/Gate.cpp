@@ -9,20 +9,20 @@ Gate::~Gate() = default;
 
 void Gate::Open() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     open_ = true;
   }
   opened_.notify_all();
 }
 
 bool Gate::PassThrough(int timeoutMs) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const auto isOpen = [this] { return open_; };
+  MutexLock lock(mutex_);
+  const auto isOpen = [this]() QEL_REQUIRES(mutex_) { return open_; };
   if (timeoutMs < 0) {
-    opened_.wait(lock, isOpen);
+    opened_.wait(lock.Native(), isOpen);
     return true;
   }
-  return opened_.wait_for(lock, std::chrono::milliseconds(timeoutMs), isOpen);
+  return opened_.wait_for(lock.Native(), std::chrono::milliseconds(timeoutMs), isOpen);
 }
 
 }  // namespace qelcore::threads

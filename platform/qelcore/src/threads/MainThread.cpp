@@ -1,11 +1,11 @@
 #include <qelcore/threads/MainThread.h>
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 #include <boost/weak_ptr.hpp>
 
+#include <qelcore/threads/Mutex.h>
 #include <qelcore/utility/NeverDestroyed.h>
 
 namespace qelcore::threads {
@@ -13,8 +13,8 @@ namespace {
 
 struct MainThreadRegistry {
   std::atomic<std::thread::id> mainThread{};
-  std::mutex mutex;
-  boost::weak_ptr<AsyncEventLoopAdaptor> loop;  // guarded by mutex
+  Mutex mutex;
+  boost::weak_ptr<AsyncEventLoopAdaptor> loop QEL_GUARDED_BY(mutex);
 };
 
 // Not a ServiceSlot: the registration is the main thread's identity together
@@ -31,7 +31,7 @@ MainThreadRegistry& Registry() {
 boost::shared_ptr<AsyncEventLoopAdaptor> RegisterCurrentThreadAsMainThread() {
   auto loop = boost::shared_ptr<AsyncEventLoopAdaptor>(new AsyncEventLoopAdaptor());
   MainThreadRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
+  MutexLock lock(registry.mutex);
   registry.loop = loop;
   registry.mainThread.store(std::this_thread::get_id(), std::memory_order_release);
   return loop;
@@ -43,7 +43,7 @@ bool CurrentThreadIsMainThread() noexcept {
 
 boost::shared_ptr<AsyncExecutor> GetMainThreadExecutor() {
   MainThreadRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
+  MutexLock lock(registry.mutex);
   return registry.loop.lock();
 }
 

@@ -9,7 +9,7 @@ OpenOnceGate::~OpenOnceGate() { Open(); }
 void OpenOnceGate::Open() {
   boost::shared_ptr<Gate> gate;
   {
-    std::lock_guard<std::mutex> lock(openMutex_);
+    MutexLock lock(openMutex_);
     gate.swap(gate_);
   }
   if (gate) gate->Open();

@@ -1,8 +1,9 @@
 #include <qelcore/utility/ImmutableString.h>
 
-#include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include <qelcore/threads/Mutex.h>
 
 namespace qelcore::utility {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class InternTable {
  public:
   const std::string_view* Intern(std::string_view text) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    threads::MutexLock lock(mutex_);
     auto found = entries_.find(text);
     if (found != entries_.end()) return &found->second.view;
     auto [it, inserted] = entries_.try_emplace(std::string(text));
@@ -29,8 +30,8 @@ class InternTable {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
   };
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+  threads::Mutex mutex_;
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_ QEL_GUARDED_BY(mutex_);
 };
 
 InternTable& Table() {

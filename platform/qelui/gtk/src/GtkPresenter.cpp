@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #include <boost/pointer_cast.hpp>
@@ -15,6 +14,7 @@
 #include <qelcore/Error.h>
 #include <qelcore/threads/AsyncEventLoopAdaptor.h>
 #include <qelcore/threads/MainThread.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelcore/utility/Unicode.h>
 #include <qelui/controls/UI_Button.h>
 #include <qelui/ui/UI_Dialog.h>
@@ -59,8 +59,10 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     GtkEventController* keys = nullptr;
     GdkSurface* surface = nullptr;  // while it is to be centred
     guint timer = 0;                // main thread: a deferred update
-    bool updatePending = false;     // guarded by core->mutex_
-    Clock::time_point lastUpdate;   // guarded by core->mutex_
+    // Guarded by core->mutex_ (not annotated: the analysis cannot tell that
+    // `core` is the presenter whose mutex_ its users hold).
+    bool updatePending = false;
+    Clock::time_point lastUpdate;
   };
 
   explicit Core(CairoSupplier& supplier) : supplier_(supplier) {}
@@ -110,7 +112,7 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     g_signal_connect(gtkWindow, "close-request", G_CALLBACK(&Core::OnCloseRequest), shown);
 
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       shown_.push_back(std::move(entry));
     }
     gtk_window_present(GTK_WINDOW(gtkWindow));
@@ -128,7 +130,7 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
 
   void Invalidate(const ui::OS_Window& window) noexcept {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       Shown* shown = FindLocked(&window);
       if (!shown || shown->updatePending) return;
       shown->updatePending = true;
@@ -139,8 +141,8 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
   std::uint64_t Frames() const { return frames_.load(std::memory_order_relaxed); }
 
  private:
-  // The entry of window, null when it is not shown; the caller holds mutex_.
-  Shown* FindLocked(const ui::OS_Window* window) {
+  // The entry of window, null when it is not shown.
+  Shown* FindLocked(const ui::OS_Window* window) QEL_REQUIRES(mutex_) {
     for (const auto& entry : shown_)
       if (entry->window == window) return entry.get();
     return nullptr;
@@ -148,7 +150,7 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
 
   // Main thread: the entry of window, null when it is not shown.
   Shown* Find(const ui::OS_Window* window) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    qelcore::threads::MutexLock lock(mutex_);
     return FindLocked(window);
   }
 
@@ -158,7 +160,7 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     if (!shown || shown->timer) return;
     Clock::time_point due;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       due = shown->lastUpdate + kFrameInterval;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
@@ -175,7 +177,7 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
   // again.
   void Update(Shown& shown) noexcept {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       shown.updatePending = false;
       shown.lastUpdate = Clock::now();
     }
@@ -195,7 +197,7 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
     gtk_window_destroy(GTK_WINDOW(shown->gtkWindow));
     // The display hears of it now, not at the next time GTK is served.
     gdk_display_flush(gdk_display_get_default());
-    std::lock_guard<std::mutex> lock(mutex_);
+    qelcore::threads::MutexLock lock(mutex_);
     std::erase_if(shown_, [&](const std::unique_ptr<Shown>& entry) { return entry.get() == shown; });
   }
 
@@ -247,8 +249,8 @@ class GtkPresenter::Core : public std::enable_shared_from_this<Core> {
 
   CairoSupplier& supplier_;
   std::atomic<std::uint64_t> frames_{0};
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Shown>> shown_;  // back to front; the list guarded by mutex_
+  qelcore::threads::Mutex mutex_;
+  std::vector<std::unique_ptr<Shown>> shown_ QEL_GUARDED_BY(mutex_);  // back to front; the list only
 };
 
 // The main loop's service of GTK's main context: one per main loop, shared by

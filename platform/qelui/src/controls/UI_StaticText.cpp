@@ -12,14 +12,14 @@ UI_StaticText::~UI_StaticText() = default;
 
 void UI_StaticText::SetValue(const qelcore::UString& text) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    qelcore::threads::MutexLock lock(mutex_);
     text_ = text;
   }
   Invalidate();
 }
 
 qelcore::UString UI_StaticText::GetValue() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   return text_;
 }
 

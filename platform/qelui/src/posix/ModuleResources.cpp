@@ -6,8 +6,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
+
+#include <qelcore/threads/Mutex.h>
 
 namespace qelui::utility {
 namespace {
@@ -21,9 +22,9 @@ struct Resource {
 };
 
 struct ResourceTable {
-  std::mutex mutex;
-  unsigned long long lastRegistration = 0;  // guarded by mutex
-  std::vector<Resource> resources;          // in order of registration; guarded by mutex
+  qelcore::threads::Mutex mutex;
+  unsigned long long lastRegistration QEL_GUARDED_BY(mutex) = 0;
+  std::vector<Resource> resources QEL_GUARDED_BY(mutex);  // in order of registration
 };
 
 // Never destroyed: modules unregister from static destructors that may run
@@ -49,7 +50,7 @@ ModuleHandle GetModuleHandleForAddress(const void* address) {
 
 std::optional<std::string> FindModuleResource(ModuleHandle module, std::string_view type, std::string_view name) {
   ResourceTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
+  qelcore::threads::MutexLock lock(table.mutex);
   for (auto resource = table.resources.rbegin(); resource != table.resources.rend(); ++resource) {
     if (resource->module == module && EqualIgnoringAsciiCase(resource->type, type) &&
         EqualIgnoringAsciiCase(resource->name, name)) {
@@ -63,7 +64,7 @@ namespace {
 
 unsigned long long Register(ModuleHandle module, std::string_view type, std::string_view name, std::string_view bytes) {
   ResourceTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
+  qelcore::threads::MutexLock lock(table.mutex);
   const unsigned long long registration = ++table.lastRegistration;
   table.resources.push_back(Resource{registration, module, std::string(type), std::string(name), bytes});
   return registration;
@@ -77,7 +78,7 @@ ScopedModuleResource::ScopedModuleResource(ModuleHandle module, std::string_view
 
 ScopedModuleResource::~ScopedModuleResource() {
   ResourceTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
+  qelcore::threads::MutexLock lock(table.mutex);
   std::erase_if(table.resources, [this](const Resource& resource) { return resource.registration == registration_; });
 }
 

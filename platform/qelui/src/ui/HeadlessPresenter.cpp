@@ -9,12 +9,12 @@ HeadlessPresenter::HeadlessPresenter() = default;
 HeadlessPresenter::~HeadlessPresenter() = default;
 
 void HeadlessPresenter::Show(OS_Window& window) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   shown_.push_back(&window);
 }
 
 void HeadlessPresenter::Hide(OS_Window& window) noexcept {
-  std::lock_guard<std::mutex> lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   const auto found = std::find(shown_.rbegin(), shown_.rend(), &window);
   if (found != shown_.rend()) shown_.erase(std::next(found).base());
 }
@@ -23,7 +23,7 @@ void HeadlessPresenter::Hide(OS_Window& window) noexcept {
 void HeadlessPresenter::Invalidate(const OS_Window&) noexcept {}
 
 OS_Window* HeadlessPresenter::FrontWindow() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  qelcore::threads::MutexLock lock(mutex_);
   return shown_.empty() ? nullptr : shown_.back();
 }
 

@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <map>
-#include <mutex>
 
 #include <qelcore/Error.h>
 #include <qelcore/config/Localizer.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelcore/utility/Unicode.h>
 #include <qelui/controls/UI_ProgressBar.h>
 #include <qelui/controls/UI_StaticText.h>
@@ -71,24 +71,26 @@ class AdapterRegistry {
   }
 
   void Register(std::string kind, NodeAdapter adapter) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    qelcore::threads::MutexLock lock(mutex_);
     adapters_[std::move(kind)] = std::move(adapter);
   }
 
   NodeAdapter Find(std::string_view kind) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    qelcore::threads::MutexLock lock(mutex_);
     const auto found = adapters_.find(kind);
     return found == adapters_.end() ? NodeAdapter() : found->second;
   }
 
  private:
-  void Add(std::string kind, boost::intrusive_ptr<UI_Node> (*make)(const ListReader&)) {
+  // Called by the constructor, before any other thread sees the registry
+  // (the analysis does not check constructors); any other caller holds mutex_.
+  void Add(std::string kind, boost::intrusive_ptr<UI_Node> (*make)(const ListReader&)) QEL_REQUIRES(mutex_) {
     const std::string where = "settings of a " + kind;
     adapters_[std::move(kind)] = [make, where](const PropList& settings) { return make(ListReader(settings, where)); };
   }
 
-  mutable std::mutex mutex_;
-  std::map<std::string, NodeAdapter, std::less<>> adapters_;  // guarded by mutex_
+  mutable qelcore::threads::Mutex mutex_;
+  std::map<std::string, NodeAdapter, std::less<>> adapters_ QEL_GUARDED_BY(mutex_);
 };
 
 AdapterRegistry& Adapters() {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include <qelcore/threads/MainThread.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelui/ui/OS_Window.h>
 
 #include "posix/Terminal.h"
@@ -43,7 +43,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
   void Show(OS_Window& window) {
     bool first;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       first = shown_.empty();
       shown_.push_back(&window);
       dirty_ = false;
@@ -60,7 +60,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     } catch (...) {
       // Not shown after all: no Hide will come for it.
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        qelcore::threads::MutexLock lock(mutex_);
         shown_.pop_back();
       }
       if (first) terminal::LeaveKeyMode();
@@ -73,7 +73,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     bool drawFinal;
     Clock::time_point due;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       const auto found = std::find(shown_.begin(), shown_.end(), &window);
       if (found == shown_.end()) return;
       wasFront = std::next(found) == shown_.end();
@@ -89,7 +89,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     }
     bool last;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       shown_.erase(std::find(shown_.begin(), shown_.end(), &window));
       last = shown_.empty();
       dirty_ = !last && wasFront;  // the window now in front is drawn anew
@@ -109,7 +109,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
 
   void Invalidate(const OS_Window& window) noexcept {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       if (dirty_ || shown_.empty() || shown_.back() != &window) return;
       dirty_ = true;
     }
@@ -123,7 +123,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
   void DrawFront() {
     OS_Window* front;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       drawPosted_ = false;
       if (shown_.empty() || !dirty_) return;
       front = shown_.back();
@@ -135,7 +135,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
   void CancelFront() {
     OS_Window* front;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       if (shown_.empty()) return;
       front = shown_.back();
     }
@@ -145,7 +145,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
   // Main thread.
   void WriteFrame(const OS_Window& window) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       dirty_ = false;
       lastFrame_ = Clock::now();
     }
@@ -180,7 +180,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
 
   void StartThread() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       stopping_ = false;
     }
     thread_ = std::thread([this] { RunTerminalThread(); });
@@ -189,7 +189,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
   void StopThread() noexcept {
     if (!thread_.joinable()) return;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      qelcore::threads::MutexLock lock(mutex_);
       stopping_ = true;
     }
     wake_.Wake();
@@ -201,7 +201,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     for (;;) {
       int timeoutMs = -1;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        qelcore::threads::MutexLock lock(mutex_);
         if (stopping_) return;
         if (dirty_ && !drawPosted_) {
           const auto wait = lastFrame_ + interval_ - Clock::now();
@@ -245,12 +245,12 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
   std::thread thread_;
   std::atomic<std::uint64_t> frames_{0};
 
-  std::mutex mutex_;
-  std::vector<OS_Window*> shown_;  // back to front; guarded by mutex_
-  bool dirty_ = false;             // the front window changed since its last frame; guarded by mutex_
-  bool drawPosted_ = false;        // a draw task is queued; guarded by mutex_
-  bool stopping_ = false;          // guarded by mutex_
-  Clock::time_point lastFrame_;    // guarded by mutex_
+  qelcore::threads::Mutex mutex_;
+  std::vector<OS_Window*> shown_ QEL_GUARDED_BY(mutex_);  // back to front
+  bool dirty_ QEL_GUARDED_BY(mutex_) = false;             // the front window changed since its last frame
+  bool drawPosted_ QEL_GUARDED_BY(mutex_) = false;        // a draw task is queued
+  bool stopping_ QEL_GUARDED_BY(mutex_) = false;
+  Clock::time_point lastFrame_ QEL_GUARDED_BY(mutex_);
 
   // Main thread only.
   int reservedRows_ = 0;

@@ -1,8 +1,7 @@
 #include <qelui/ui/Theme.h>
 
-#include <mutex>
-
 #include <qelcore/Error.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelcore/utility/NeverDestroyed.h>
 #include <qelcore/utility/Unicode.h>
 
@@ -19,9 +18,9 @@ std::map<ColorID, scribe::ColorRGBA> BuiltInColors() {
 }
 
 struct ThemeRegistry {
-  std::mutex mutex;
-  std::map<qelcore::UString, boost::intrusive_ptr<Theme>> themes;  // guarded by mutex
-  qelcore::UString defaultName = kBuiltInThemeName;                // guarded by mutex
+  qelcore::threads::Mutex mutex;
+  std::map<qelcore::UString, boost::intrusive_ptr<Theme>> themes QEL_GUARDED_BY(mutex);
+  qelcore::UString defaultName QEL_GUARDED_BY(mutex) = kBuiltInThemeName;
 
   ThemeRegistry() { themes[kBuiltInThemeName] = new Theme(kBuiltInThemeName, BuiltInColors()); }
 };
@@ -44,7 +43,7 @@ Theme::~Theme() = default;
 
 boost::intrusive_ptr<Theme> Theme::GetTheme(const qelcore::UString& name, bool createIfMissing) {
   ThemeRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
+  qelcore::threads::MutexLock lock(registry.mutex);
   auto found = registry.themes.find(name);
   if (found != registry.themes.end()) return found->second;
   if (!createIfMissing) return {};
@@ -55,7 +54,7 @@ boost::intrusive_ptr<Theme> Theme::GetTheme(const qelcore::UString& name, bool c
 
 void Theme::RegisterTheme(boost::intrusive_ptr<Theme> theme) {
   ThemeRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
+  qelcore::threads::MutexLock lock(registry.mutex);
   const qelcore::UString name = theme->GetName();
   registry.themes[name] = std::move(theme);
 }
@@ -68,13 +67,13 @@ const scribe::ColorRGBA& Theme::GetColor(ColorID id) const {
 
 qelcore::UString GetDefaultThemeName() {
   ThemeRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
+  qelcore::threads::MutexLock lock(registry.mutex);
   return registry.defaultName;
 }
 
 void SetDefaultThemeName(const qelcore::UString& name) {
   ThemeRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
+  qelcore::threads::MutexLock lock(registry.mutex);
   if (!registry.themes.contains(name)) {
     throw qelcore::Error("SetDefaultThemeName: no theme named \"" + std::string(qelcore::utility::UTF16ToUTF8(name)) +
                          "\"");

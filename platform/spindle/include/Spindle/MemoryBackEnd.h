@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include <Spindle/Export.h>
 #include <Spindle/IBackEndPreferences.h>
@@ -10,6 +9,7 @@
 #include <Spindle/Spindle.h>
 #include <TRN/InterfaceRef.h>
 #include <TRN/RefCounted.h>
+#include <qelcore/threads/Mutex.h>
 
 namespace SPN {
 
@@ -38,8 +38,8 @@ class SPINDLE_API MemoryPreferences final : public TRN::RefCountedImpl<IBackEndP
     bool persistent = false;
     bool readOnly = false;
   };
-  std::mutex mutex_;
-  std::map<qelcore::utility::ImmutableString, Entry> entries_;
+  qelcore::threads::Mutex mutex_;
+  std::map<qelcore::utility::ImmutableString, Entry> entries_ QEL_GUARDED_BY(mutex_);
 };
 
 // The current project path kept in memory. Any thread may call it.
@@ -53,8 +53,8 @@ class SPINDLE_API MemoryProjectPath final : public TRN::RefCountedImpl<IProjectP
  private:
   ~MemoryProjectPath() override;
 
-  std::mutex mutex_;
-  qelcore::UString path_;
+  qelcore::threads::Mutex mutex_;
+  qelcore::UString path_ QEL_GUARDED_BY(mutex_);
 };
 
 // The built-in back end: a MemoryPreferences behind IBackEndPreferences::kIID

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <map>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 
 #include <qelcore/Export.h>
 #include <qelcore/UString.h>
+#include <qelcore/threads/SharedMutex.h>
 
 namespace qelcore::config {
 
@@ -50,8 +50,8 @@ class QELCORE_API Localizer {
   Localizer();
   ~Localizer();
 
-  mutable std::shared_mutex mutex_;
-  std::map<std::string, UString, std::less<>> translations_;  // by path; guarded by mutex_
+  mutable threads::SharedMutex mutex_;
+  std::map<std::string, UString, std::less<>> translations_ QEL_GUARDED_BY(mutex_);  // by path
 };
 
 }  // namespace qelcore::config

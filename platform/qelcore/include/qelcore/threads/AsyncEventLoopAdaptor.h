@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include <qelcore/Export.h>
 #include <qelcore/threads/AsyncExecutor.h>
 #include <qelcore/threads/EventSource.h>
+#include <qelcore/threads/Mutex.h>
 
 namespace qelcore::threads {
 
@@ -68,6 +68,9 @@ class QELCORE_API AsyncEventLoopAdaptor : public AsyncExecutor {
   };
 
   void CheckLoopThread() const;
+  // The event source, read by the loop thread, which is the only one that
+  // sets it, so it needs no lock.
+  EventSource* LoopEventSource() const QEL_NO_THREAD_SAFETY_ANALYSIS { return eventSource_; }
   // Takes the front task when it was posted before `limit`; false if none.
   bool TakeTask(std::uint64_t limit, std::function<void()>& task);
   // Blocks until a task is queued, Wake is called or deadline passes (when
@@ -75,12 +78,14 @@ class QELCORE_API AsyncEventLoopAdaptor : public AsyncExecutor {
   bool WaitForNews(bool limited, std::chrono::steady_clock::time_point deadline);
 
   const std::thread::id loopThread_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable changed_;
-  std::deque<QueuedTask> queue_;
-  std::uint64_t nextSequence_ = 0;
-  bool wakeRequested_ = false;
-  EventSource* eventSource_ = nullptr;  // set on the loop thread; read under mutex_ elsewhere
+  std::deque<QueuedTask> queue_ QEL_GUARDED_BY(mutex_);
+  std::uint64_t nextSequence_ QEL_GUARDED_BY(mutex_) = 0;
+  bool wakeRequested_ QEL_GUARDED_BY(mutex_) = false;
+  // Set on the loop thread under mutex_; read under mutex_ elsewhere, and
+  // through LoopEventSource on the loop thread.
+  EventSource* eventSource_ QEL_GUARDED_BY(mutex_) = nullptr;
 };
 
 }  // namespace qelcore::threads

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <condition_variable>
-#include <mutex>
 
 #include <qelcore/Export.h>
+#include <qelcore/threads/Mutex.h>
 
 namespace qelcore::threads {
 
@@ -28,9 +28,9 @@ class QELCORE_API Gate {
   bool PassThrough(int timeoutMs);
 
  private:
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable opened_;
-  bool open_;
+  bool open_ QEL_GUARDED_BY(mutex_);
 };
 
 }  // namespace qelcore::threads

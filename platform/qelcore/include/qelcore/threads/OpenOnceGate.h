@@ -1,12 +1,11 @@
 #pragma once
 
-#include <mutex>
-
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include <qelcore/Export.h>
 #include <qelcore/threads/Gate.h>
+#include <qelcore/threads/Mutex.h>
 
 namespace qelcore::threads {
 
@@ -35,8 +34,8 @@ class QELCORE_API OpenOnceGate {
   bool PassThrough(int timeoutMs) const;
 
  private:
-  std::mutex openMutex_;  // guards gate_ against Opens racing each other
-  boost::shared_ptr<Gate> gate_;
+  Mutex openMutex_;  // guards gate_ against Opens racing each other
+  boost::shared_ptr<Gate> gate_ QEL_GUARDED_BY(openMutex_);
   const boost::weak_ptr<Gate> weakGate_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <mutex>
 #include <utility>
 
+#include <qelcore/threads/Mutex.h>
 #include <qelcore/utility/NeverDestroyed.h>
 
 namespace qelcore::utility {
@@ -40,7 +40,7 @@ class ServiceSlot {
   ServiceSlot& operator=(const ServiceSlot&) = delete;
 
   Service Get() {
-    std::lock_guard lock(state_->mutex);
+    threads::MutexLock lock(state_->mutex);
     if (!state_->service && makeDefault_) state_->service = makeDefault_();
     return state_->service;
   }
@@ -49,15 +49,15 @@ class ServiceSlot {
   void Set(Service service) {
     Service previous;
     {
-      std::lock_guard lock(state_->mutex);
+      threads::MutexLock lock(state_->mutex);
       previous = std::exchange(state_->service, std::move(service));
     }
   }
 
  private:
   struct State {
-    std::mutex mutex;
-    Service service;  // guarded by mutex
+    threads::Mutex mutex;
+    Service service QEL_GUARDED_BY(mutex);
   };
 
   const MakeDefault makeDefault_;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <mutex>
-
 #include <qelcore/UString.h>
+#include <qelcore/threads/Mutex.h>
 #include <qelui/Export.h>
 #include <qelui/controls/TextAlignment.h>
 #include <qelui/scribe/TextTruncation.h>
@@ -34,8 +33,8 @@ class QELUI_API UI_StaticText : public ui::UI_Node {
   void Draw(const ui::DrawContext& context) const override;
 
  private:
-  mutable std::mutex mutex_;
-  qelcore::UString text_;  // guarded by mutex_
+  mutable qelcore::threads::Mutex mutex_;
+  qelcore::UString text_ QEL_GUARDED_BY(mutex_);
   float fontSize_ = 11;
   bool multiLine_ = false;
   TextAlignment alignment_ = TextAlignment::kLeft;

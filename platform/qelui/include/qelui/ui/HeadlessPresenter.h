@@ -1,8 +1,8 @@
 #pragma once
 
-#include <mutex>
 #include <vector>
 
+#include <qelcore/threads/Mutex.h>
 #include <qelui/Export.h>
 #include <qelui/scribe/CellSupplier.h>
 #include <qelui/ui/Presenter.h>
@@ -29,8 +29,8 @@ class QELUI_API HeadlessPresenter : public Presenter {
 
  private:
   scribe::CellSupplier supplier_;
-  mutable std::mutex mutex_;
-  std::vector<OS_Window*> shown_;  // back to front; guarded by mutex_
+  mutable qelcore::threads::Mutex mutex_;
+  std::vector<OS_Window*> shown_ QEL_GUARDED_BY(mutex_);  // back to front
 };
 
 }  // namespace qelui::ui

@@ -1,10 +1,10 @@
-#include <qelcore/utility/FileUtils.h>
+#include <qelcore/utility/FileNameCharacters.h>
 
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-namespace qelcore::utility::FileUtils {
+namespace qelcore::utility {
 namespace {
 
 TEST(ReplaceIllegalFileNameCharactersTest, ReplacesThePortableSetInPlace) {
@@ -48,4 +48,4 @@ TEST(ReplaceIllegalFileNameCharactersTest, ChangesNoOtherCodeUnit) {
 }
 
 }  // namespace
-}  // namespace qelcore::utility::FileUtils
+}  // namespace qelcore::utility

@@ -3,7 +3,7 @@
 #include <qelcore/Export.h>
 #include <qelcore/UString.h>
 
-namespace qelcore::utility::FileUtils {
+namespace qelcore::utility {
 
 // Whether a file name may not hold the code unit `unit`: one of the portable
 // set < > : " / \ | ? * or a control character U+0000 to U+001F.
@@ -17,4 +17,4 @@ QELCORE_API bool IsIllegalInFileName(char16_t unit);
 // U+001F. Everything else, non-ASCII text included, is kept.
 QELCORE_API bool ReplaceIllegalFileNameCharacters(UString& name, char16_t replacement);
 
-}  // namespace qelcore::utility::FileUtils
+}  // namespace qelcore::utility

@@ -1,4 +1,4 @@
-#include "Terminal.h"
+#include "SignalWatcher.h"
 
 #include <pthread.h>
 

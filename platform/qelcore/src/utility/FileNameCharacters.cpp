@@ -1,6 +1,6 @@
-#include <qelcore/utility/FileUtils.h>
+#include <qelcore/utility/FileNameCharacters.h>
 
-namespace qelcore::utility::FileUtils {
+namespace qelcore::utility {
 
 bool IsIllegalInFileName(char16_t unit) {
   switch (unit) {
@@ -31,4 +31,4 @@ bool ReplaceIllegalFileNameCharacters(UString& name, char16_t replacement) {
   return changed;
 }
 
-}  // namespace qelcore::utility::FileUtils
+}  // namespace qelcore::utility
