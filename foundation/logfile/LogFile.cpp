@@ -32,9 +32,7 @@ namespace {
 
 using logfile::AppendFile;
 using logfile::LogTarget;
-using logfile::PendingRecord;
 using logfile::RecordWriter;
-using logfile::TargetSlot;
 using qelcore::filesupport::File;
 using qelcore::threads::RecursiveMutex;
 using Lock = std::lock_guard<RecursiveMutex>;
@@ -44,8 +42,7 @@ constexpr char kTimeFormat[] = "%m/%d/%Y %I:%M:%S %p";
 // in the classic locale.
 constexpr char kUnrepresentableTime[] = "--/--/---- --:--:-- --";
 
-// Both locks, and the record writer, are created on first use and never
-// destroyed, so that the log can be used from static initialisers and
+// Both locks are created on first use and never destroyed, so that the log can be used from static initialisers and
 // destructors of other modules. Always taken in the order instanceMutex, then
 // writeMutex.
 RecursiveMutex& instanceMutex() {
@@ -216,10 +213,11 @@ LogFile::LogFile() {
   const File errorLog(prefDir, AsciiToUTF16("OZREncodingErrorLog.txt"));
   logFilePath = encodingLog.FullPath();
   errorLogFilePath = errorLog.FullPath();
-  logTarget = std::make_unique<LogTarget>(logFilePath);
-  errorLogTarget = std::make_unique<LogTarget>(errorLogFilePath);
-  if (!encodingLog.Exists()) PrepareLogFiles();
+  auto logTarget = std::make_unique<LogTarget>(logFilePath);
+  auto errorLogTarget = std::make_unique<LogTarget>(errorLogFilePath);
+  if (!encodingLog.Exists()) PrepareLogFiles(*logTarget, *errorLogTarget);
   if (!errorLog.Exists()) CreateLog(*errorLogTarget, HeaderRecord());
+  recordWriter = std::make_unique<RecordWriter>(std::move(logTarget), std::move(errorLogTarget));
 }
 
 LogFile::~LogFile() = default;
@@ -237,41 +235,26 @@ UString LogFile::GetLogFilePath() { return logFilePath; }
 
 UString LogFile::GetErrorLogFilePath() { return errorLogFilePath; }
 
-namespace {
-
-// Puts `target` into `slot` through the record writer, so that the records
-// queued before it go to the old file and those queued after it to the new
-// one; the old file is freed here once no record is being written to it.
-void ChangeTarget(TargetSlot& slot, std::size_t file, TargetSlot target) {
-  PendingRecord change;
-  change.slots[file] = &slot;
-  change.replacement = std::move(target);
-  RecordWriter::Get().Write(change);
-}
-
-}  // namespace
-
 bool LogFile::SetLogFilePath(UString& path) {
   if (&path != &logFilePath) logFilePath = path;
-  ChangeTarget(logTarget, 0, std::make_unique<LogTarget>(logFilePath));
+  recordWriter->SetTarget(RecordWriter::kEncodingLog, std::make_unique<LogTarget>(logFilePath));
   return true;
 }
 
 bool LogFile::SetErrorLogFilePath(UString& path) {
   if (&path != &errorLogFilePath) errorLogFilePath = path;
-  ChangeTarget(errorLogTarget, 1, std::make_unique<LogTarget>(errorLogFilePath));
+  recordWriter->SetTarget(RecordWriter::kErrorLog, std::make_unique<LogTarget>(errorLogFilePath));
   return true;
 }
 
 void LogFile::WriteToLog(const UString& text, bool addTimeStamp, unsigned int destinations, long long recordTime) {
   if (text.empty()) return;
-  PendingRecord record;
-  if (destinations & kLogToEncodingLog) record.slots[0] = &logTarget;
-  if (destinations & kLogToErrorLog) record.slots[1] = &errorLogTarget;
-  if (record.slots[0] != nullptr || record.slots[1] != nullptr) {
-    record.lead = addTimeStamp ? StampedLead(recordTime != 0 ? recordTime : qelcore::os::CurrentTime()) : kPlainLead;
-    record.text = text;
-    RecordWriter::Get().Write(record);
+  const bool toEncodingLog = (destinations & kLogToEncodingLog) != 0;
+  const bool toErrorLog = (destinations & kLogToErrorLog) != 0;
+  if (toEncodingLog || toErrorLog) {
+    const std::span<const char16_t> lead =
+        addTimeStamp ? StampedLead(recordTime != 0 ? recordTime : qelcore::os::CurrentTime()) : kPlainLead;
+    recordWriter->Write(toEncodingLog, toErrorLog, lead, text);
   }
   if (destinations & kLogToTrace) {
     Lock lock(writeMutex());
@@ -281,11 +264,11 @@ void LogFile::WriteToLog(const UString& text, bool addTimeStamp, unsigned int de
 
 void LogFile::AddNewLineSeperator(unsigned int destinations) { WriteToLog(kLineEnd, false, destinations, 0); }
 
-void LogFile::PrepareLogFiles() {
+void LogFile::PrepareLogFiles(const LogTarget& logTarget, const LogTarget& errorLogTarget) {
   // The error log first, so that a process that finds the encoding log made
   // finds the error log made too, and writes it no header.
-  CreateLog(*errorLogTarget, kByteOrderMark);
-  CreateLog(*logTarget, kByteOrderMark + HeaderRecord());
+  CreateLog(errorLogTarget, kByteOrderMark);
+  CreateLog(logTarget, kByteOrderMark + HeaderRecord());
 }
 
 }  // namespace OZR::foundation

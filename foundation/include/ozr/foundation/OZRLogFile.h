@@ -10,6 +10,7 @@
 namespace OZR::foundation {
 
 namespace logfile {
+class RecordWriter;
 struct LogTarget;
 }  // namespace logfile
 
@@ -61,29 +62,29 @@ struct LogTarget;
 //
 // Ownership and threads. GetInstance creates the one instance on first use and
 // owns it until Terminate. WriteToLog and AddNewLineSeperator may be called from
-// any thread. A call queues its record for the files and returns once it is
-// written: queuing takes no lock, and the first caller to find no other
-// writing appends every record queued so far, in queue order, to each of its
-// files in one open, write and close, while the others wait; so records never interleave, each
-// file holds them in the order they were queued, and both logs in the same
-// order. The trace line is sent under one process-wide recursive lock, after
-// the call's files. GetInstance holds its own creation lock while it writes
-// the header. SetLogFilePath and SetErrorLogFilePath may be called while other
-// threads write: the change is queued like a record, so each record goes whole
-// to the file its log had when the record was queued, before the change or
-// after it, and no record ever writes to a path given up. The other
-// operations take no lock: callers keep them from running while another
-// thread writes (and keep the path operations from running at once with one
-// another), and call Terminate only once no other thread uses the log.
+// any thread. A call appends its record itself, to each of its files in one
+// open, write and close, as another process would, and waits for no other
+// thread's file calls: so records of different threads never interleave, and
+// each file holds them in the order their writes reached it. A record sent to
+// both logs holds one lock of the instance from its first file to the end of
+// its second, so that records sent to both are in the same order in both
+// (such records wait for one another). The trace line is sent under one
+// process-wide recursive lock, after the call's files. GetInstance holds its
+// own creation lock while it writes the header. SetLogFilePath and
+// SetErrorLogFilePath may be called while other threads write: the change
+// waits for the records being written, so each record goes whole to the file
+// its log had when its write began, before the change or after it, and no
+// record ever writes to a path given up. The other operations take no lock:
+// callers keep them from running while another thread writes (and keep the
+// path operations from running at once with one another), and call Terminate
+// only once no other thread uses the log.
 //
 // Failure. File-system failures are never reported: a log that cannot be
 // opened, or whose path names no regular file (a FIFO, a device: refused
-// without waiting), is skipped (the other destinations are still served, and the next
-// record tries again), and a write that fails part-way leaves that record cut
-// short and loses the records queued behind it in the same write. Lock
-// errors, memory exhaustion and exceptions from the trace sink pass to the
-// caller; memory exhaustion while a batch is written also loses the records
-// of that batch that were not yet written.
+// without waiting), is skipped (the other destinations are still served, and
+// the next record tries again), and a write that fails part-way leaves that
+// record cut short. Lock errors, memory exhaustion and exceptions from the
+// trace sink pass to the caller.
 class OZR_FOUNDATION_API LogFile {
  public:
   // Destination bits of WriteToLog; any combination, other bits are ignored.
@@ -116,9 +117,9 @@ class OZR_FOUNDATION_API LogFile {
   UString GetLogFilePath();
   UString GetErrorLogFilePath();
   // Use another file from the next record on; the path is not checked and the
-  // file is not touched (no byte-order mark, no header). Records queued before
-  // the call still go to the old file; the call returns once none is being
-  // written. Always true.
+  // file is not touched (no byte-order mark, no header). Records whose write
+  // began before the call still go to the old file; the call returns once
+  // none is being written. Always true.
   bool SetLogFilePath(UString& path);
   bool SetErrorLogFilePath(UString& path);
 
@@ -143,14 +144,12 @@ class OZR_FOUNDATION_API LogFile {
   // created holding its byte-order mark, a missing encoding log holding its
   // byte-order mark and the header; one that exists but is empty gets the
   // same.
-  void PrepareLogFiles();
+  void PrepareLogFiles(const logfile::LogTarget& logTarget, const logfile::LogTarget& errorLogTarget);
   UString logFilePath;
   UString errorLogFilePath;
-  // The two paths in the forms a record opens them by, made when a path is
-  // set. Once the instance exists, only the record writer reads them or puts
-  // a new one in, in the order of the queued records.
-  std::unique_ptr<logfile::LogTarget> logTarget;
-  std::unique_ptr<logfile::LogTarget> errorLogTarget;
+  // Writes the records to the two files and holds them in the forms a record
+  // opens them by, made when a path is set.
+  std::unique_ptr<logfile::RecordWriter> recordWriter;
 };
 
 }  // namespace OZR::foundation
