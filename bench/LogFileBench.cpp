@@ -14,6 +14,8 @@
 //                                         the checked floor from 8 threads shows what the
 //                                         system calls alone cost per record when 8 threads
 //                                         append to one file at once
+//   WriteToBothLogs/1024/real_time/threads:8  items_per_second and cpu_us_per_record over the
+//                                         single thread's, for records sent to both logs
 // <size> is the length of the log before the run: 1 KB and 1 GB (a sparse
 // file), to show that the cost does not grow with the log.
 // The program works in a temporary HOME of its own and removes it at the end.
@@ -157,6 +159,13 @@ void WriteToLogStamped(benchmark::State& state) {
   RunRecords(state, [&] { log->WriteToLog(kText, true, LogFile::kLogToEncodingLog, 0); });
 }
 
+// A record sent to both logs, which goes to the encoding log, then to the
+// error log.
+void WriteToBothLogs(benchmark::State& state) {
+  LogFile* log = LogFile::GetInstance();
+  RunRecords(state, [&] { log->WriteToLog(kText, false, LogFile::kLogToEncodingLog | LogFile::kLogToErrorLog, 0); });
+}
+
 void ExistingLogSizes(benchmark::internal::Benchmark* benchmark) {
   for (const long long size : kExistingLogSizes) benchmark->Arg(size);
   benchmark->Setup(StartWithExistingLog)->UseRealTime();
@@ -175,6 +184,8 @@ BENCHMARK(WriteToLog)->Apply(ExistingLogSizes);
 BENCHMARK(StampedAppendFloor)->Apply(ExistingLogSizes);
 BENCHMARK(WriteToLogStamped)->Apply(ExistingLogSizes);
 BENCHMARK(WriteToLog)->Arg(1024)->Setup(StartWithExistingLog)->UseRealTime()->Threads(8);
+BENCHMARK(WriteToBothLogs)->Arg(1024)->Setup(StartWithExistingLog)->UseRealTime();
+BENCHMARK(WriteToBothLogs)->Arg(1024)->Setup(StartWithExistingLog)->UseRealTime()->Threads(8);
 
 // A HOME of the program's own, so that the logs land nowhere else.
 class ScopedBenchHome {
@@ -215,6 +226,8 @@ int main(int argc, char** argv) {
   pairs.emplace_back("WriteToLog/1024/real_time/threads:8", "WriteToLog/1024/real_time", "cpu_us_per_record");
   pairs.emplace_back("CheckedAppendFloor/1024/real_time/threads:8", "CheckedAppendFloor/1024/real_time",
                      "cpu_us_per_record");
+  pairs.emplace_back("WriteToBothLogs/1024/real_time/threads:8", "WriteToBothLogs/1024/real_time", "items_per_second");
+  pairs.emplace_back("WriteToBothLogs/1024/real_time/threads:8", "WriteToBothLogs/1024/real_time", "cpu_us_per_record");
   ozr::bench::FloorRatioReporter reporter(pairs);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
