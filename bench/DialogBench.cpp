@@ -227,7 +227,8 @@ void SendProgressCountingRedraws(benchmark::State& state, const RunningDialog& d
 
 void BM_TerminalRedraws(benchmark::State& state) {
   const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  auto presenter = std::make_shared<qelui::ui::TerminalPresenter>(-1, output);
+  auto presenter = std::make_shared<qelui::ui::TerminalPresenter>(qelcore::os::FileRef(),
+                                                                   qelcore::os::FileRef::FromNative(output));
   qelui::ui::SetDefaultPresenter(presenter);
   {
     RunningDialog dialog;

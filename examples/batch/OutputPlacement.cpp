@@ -31,7 +31,7 @@ std::string MoveOutputIntoPlace(const std::filesystem::path& partial, const std:
 }
 
 std::string OutputAlreadyThere(const std::filesystem::path& output) {
-  return qelcore::os::NativeEntryExists(output.c_str()) ? AlreadyThereText(output) : std::string();
+  return qelcore::os::EntryExists(output.native()) ? AlreadyThereText(output) : std::string();
 }
 
 }  // namespace ozrin

@@ -1,8 +1,5 @@
 #include <ozr/foundation/OZRLogFile.h>
 
-#include <fcntl.h>
-#include <sys/uio.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +37,7 @@ struct LogTarget {
   explicit LogTarget(const UString& path)
       : file(path), openName(qelcore::filesupport::OPlatformByteStream::OpenName(file)) {}
   qelcore::filesupport::File file;
-  UTF8String openName;
+  qelcore::os::NativeName openName;
 };
 
 }  // namespace logfile
@@ -160,18 +157,18 @@ void OpenForAppend(const File& file, const Open& open) {
 // append does, and refuses what is no regular file; when the file's folder is
 // missing and is the preferences folder, makes it and tries again. Not open
 // on failure.
-qelcore::os::ScopedDescriptor OpenLogForAppend(const logfile::LogTarget& target) {
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT;
+qelcore::os::FileHandle OpenLogForAppend(const logfile::LogTarget& target) {
+  constexpr qelcore::os::OpenOptions kOptions{
+      .access = qelcore::os::Access::kWrite,
+      .disposition = qelcore::os::Disposition::kCreateOrOpen,
+      .flags = qelcore::os::OpenFlags::kAppend | qelcore::os::OpenFlags::kRegularFileOnly};
   if (target.openName.empty()) return {};
-  std::error_code error;
-  bool notRegular = false;
-  qelcore::os::ScopedDescriptor descriptor =
-      qelcore::os::OpenRegularNativeFile(target.openName.c_str(), kFlags, 0666, error, notRegular);
-  if (!descriptor.IsOpen() && error == std::errc::no_such_file_or_directory) {
+  qelcore::os::Expected<qelcore::os::FileHandle> opened = qelcore::os::OpenFile(target.openName, kOptions);
+  if (opened.error() == std::errc::no_such_file_or_directory) {
     CreatePrefFolderIfMissing(target.file);
-    descriptor = qelcore::os::OpenRegularNativeFile(target.openName.c_str(), kFlags, 0666, error, notRegular);
+    opened = qelcore::os::OpenFile(target.openName, kOptions);
   }
-  return descriptor;
+  return std::move(opened).value_or(qelcore::os::FileHandle());
 }
 
 // Writes `content` to the log open as `stream` if the log is empty; a file
@@ -317,35 +314,35 @@ class RecordWriter {
   void AppendRecords(const logfile::LogTarget& target, std::size_t file, const PendingRecord* first,
                      const PendingRecord* end);
 
-  static iovec Piece(std::span<const std::byte> bytes) { return {const_cast<std::byte*>(bytes.data()), bytes.size()}; }
+  static std::span<const std::byte> Piece(std::span<const std::byte> bytes) { return bytes; }
 
   // Writes pieces_ to `descriptor` in one write where the system takes them
   // in one; pieces of a few kilobytes in all are copied together first, as
   // one piece costs the kernel less to take than several.
-  std::error_code WriteJoinedIfSmall(int descriptor) {
+  std::error_code WriteJoinedIfSmall(qelcore::os::FileRef descriptor) {
     constexpr std::size_t kMaxJoinedBytes = 4096;
     std::size_t bytes = 0;
-    for (const iovec& piece : pieces_) bytes += piece.iov_len;
+    for (const std::span<const std::byte>& piece : pieces_) bytes += piece.size();
     if (pieces_.size() == 1 || bytes > kMaxJoinedBytes) return qelcore::os::WriteAll(descriptor, pieces_);
     if (joined_.size() < bytes) joined_.resize(kMaxJoinedBytes);
     std::byte* end = joined_.data();
-    for (const iovec& piece : pieces_)
-      end = static_cast<std::byte*>(std::memcpy(end, piece.iov_base, piece.iov_len)) + piece.iov_len;
+    for (const std::span<const std::byte>& piece : pieces_)
+      end = static_cast<std::byte*>(std::memcpy(end, piece.data(), piece.size())) + piece.size();
     return qelcore::os::WriteAll(descriptor, joined_.data(), bytes);
   }
 
   qelcore::threads::CombiningQueue<PendingRecord> queue_;
-  std::vector<iovec> pieces_;
+  std::vector<std::span<const std::byte>> pieces_;
   std::vector<std::byte> joined_;
 };
 
 void RecordWriter::AppendRecords(const logfile::LogTarget& target, std::size_t file, const PendingRecord* first,
                                  const PendingRecord* end) {
-  const qelcore::os::ScopedDescriptor descriptor = OpenLogForAppend(target);
+  const qelcore::os::FileHandle descriptor = OpenLogForAppend(target);
   if (!descriptor.IsOpen()) return;
   const auto writePieces = [&] {
     // A failed write stays cut short where the file system refused it.
-    static_cast<void>(WriteJoinedIfSmall(descriptor.Get()));
+    static_cast<void>(WriteJoinedIfSmall(descriptor));
     pieces_.clear();
   };
   constexpr std::size_t kMaxBytes = OPlatformByteStream::kMaxBytesPerSystemWrite;
@@ -361,7 +358,7 @@ void RecordWriter::AppendRecords(const logfile::LogTarget& target, std::size_t f
     }
     // On a file system without locks the long record is written unguarded,
     // as the byte-order mark is, rather than lost.
-    if (recordBytes > kMaxBytes) static_cast<void>(qelcore::os::LockExclusive(descriptor.Get()));
+    if (recordBytes > kMaxBytes) static_cast<void>(qelcore::os::LockExclusive(descriptor));
     pieces_.push_back(Piece(lead));
     pieces_.push_back(Piece(text));
     bytes += recordBytes;
@@ -506,7 +503,7 @@ void LogFile::PrepareLogFiles() {
 void LogFile::CreateLog(const logfile::LogTarget& target, const UString& path, std::u16string_view content) {
   const std::span<const char16_t> units(content.data(), content.size());
   if (!target.openName.empty() &&
-      !qelcore::os::MakeCompleteNativeFile(target.openName.c_str(), std::as_bytes(units), 0666))
+      !qelcore::os::MakeCompleteFile(target.openName, std::as_bytes(units)))
     return;
   // The log exists already (another process made it first, or it is an
   // empty log kept from before), the file system cannot make a file whole,

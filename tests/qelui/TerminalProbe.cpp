@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   const auto loop = qelcore::threads::RegisterCurrentThreadAsMainThread();
   auto presenter = std::make_shared<qelui::ui::TerminalPresenter>(
-      STDIN_FILENO, STDOUT_FILENO, qelui::ui::TerminalPresenter::OptionsFromEnvironment());
+      qelcore::os::Standard(qelcore::os::StandardStream::kInput), qelcore::os::Standard(qelcore::os::StandardStream::kOutput),
+      qelui::ui::TerminalPresenter::OptionsFromEnvironment());
   qelui::ui::SetDefaultPresenter(presenter);
 
   boost::intrusive_ptr<qelui::ui::UI_Dialog> dialog(
