@@ -54,9 +54,8 @@ struct PartialOutput {
 // leftovers of encodes that were killed, since a living encode holds its own.
 void RemoveAbandonedPartials(const std::filesystem::path& output) {
   const std::filesystem::path folder = output.parent_path().empty() ? "." : output.parent_path();
-  qelcore::os::RemoveUnheldFiles(folder.native(), [&output](const qelcore::os::NativeName& name) {
-    return IsPartialOutputName(name, output);
-  });
+  qelcore::os::RemoveUnheldFiles(
+      folder.native(), [&output](const qelcore::os::NativeName& name) { return IsPartialOutputName(name, output); });
 }
 
 // The name of the output whose partial file `name` is, or nothing when `name`
@@ -111,8 +110,9 @@ bool IsPartialFileName(const std::string& name, const std::vector<std::string>& 
 }
 
 void RemoveUnheldPartialFiles(const std::filesystem::path& folder, const std::vector<std::string>& extensions) {
-  qelcore::os::RemoveUnheldFiles((folder.empty() ? std::filesystem::path(".") : folder).native(),
-                                 [&](const qelcore::os::NativeName& name) { return IsPartialFileName(name, extensions); });
+  qelcore::os::RemoveUnheldFiles(
+      (folder.empty() ? std::filesystem::path(".") : folder).native(),
+      [&](const qelcore::os::NativeName& name) { return IsPartialFileName(name, extensions); });
 }
 
 EncodeResult MediaEncode(const media::OutputSettings& settings, const std::filesystem::path& source,

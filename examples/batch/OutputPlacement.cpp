@@ -24,8 +24,7 @@ std::string MoveOutputIntoPlace(const std::filesystem::path& partial, const std:
     qelcore::filesupport::MoveWithoutReplacing(File(PathText(partial.native())), File(PathText(output.native())));
     return {};
   } catch (const qelcore::filesupport::file_exception& error) {
-    if (error.Code() == std::errc::file_exists)
-      return AlreadyThereText(output);
+    if (error.Code() == std::errc::file_exists) return AlreadyThereText(output);
     return "cannot write " + output.string() + ": " + error.Reason();
   }
 }

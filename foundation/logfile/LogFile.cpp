@@ -502,9 +502,7 @@ void LogFile::PrepareLogFiles() {
 
 void LogFile::CreateLog(const logfile::LogTarget& target, const UString& path, std::u16string_view content) {
   const std::span<const char16_t> units(content.data(), content.size());
-  if (!target.openName.empty() &&
-      !qelcore::os::MakeCompleteFile(target.openName, std::as_bytes(units)))
-    return;
+  if (!target.openName.empty() && !qelcore::os::MakeCompleteFile(target.openName, std::as_bytes(units))) return;
   // The log exists already (another process made it first, or it is an
   // empty log kept from before), the file system cannot make a file whole,
   // or the folder is missing: an empty log gets the content under its lock.

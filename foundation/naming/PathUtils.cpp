@@ -137,9 +137,7 @@ class NumberedPath {
 
   // Whether the path numbered with `number` names an entry on disk, as
   // TRN::PathUtils::ExistsOnDisk tells.
-  bool ExistsOnDisk(std::uint32_t number) {
-    return native_ && qelcore::os::EntryExists(native_->With(number));
-  }
+  bool ExistsOnDisk(std::uint32_t number) { return native_ && qelcore::os::EntryExists(native_->With(number)); }
 
  private:
   std::optional<NumberedText<UString>> text_;

@@ -66,7 +66,8 @@ TEST_F(OsFilesTest, PathsWithNoNativeFormNameNoFile) {
   EXPECT_FALSE(native.has_value());
   EXPECT_EQ(native.error(), std::errc::illegal_byte_sequence);
   const Expected<FileHandle> opened = OpenFile(
-      lone, {.access = Access::kWrite, .disposition = Disposition::kCreateOrTruncate, .permissions = Permissions::kPrivate});
+      lone,
+      {.access = Access::kWrite, .disposition = Disposition::kCreateOrTruncate, .permissions = Permissions::kPrivate});
   EXPECT_FALSE(opened.has_value());
   EXPECT_EQ(opened.error(), std::errc::illegal_byte_sequence);
   EXPECT_EQ(*GetPathKind(lone), PathKind::kMissing);
@@ -135,7 +136,8 @@ TEST_F(OsFilesTest, WriteAllOfPiecesCarriesMoreThanOneCallTakes) {
   std::vector<std::span<const std::byte>> pieces;
   for (std::string& text : texts) pieces.push_back(std::as_bytes(std::span(text.data(), text.size())));
   Expected<FileHandle> opened = OpenFile(
-      PathOf("pieces"), {.access = Access::kWrite, .disposition = Disposition::kCreateOrOpen, .permissions = Permissions::kPrivate});
+      PathOf("pieces"),
+      {.access = Access::kWrite, .disposition = Disposition::kCreateOrOpen, .permissions = Permissions::kPrivate});
   ASSERT_TRUE(opened.has_value()) << opened.error().message();
   FileHandle& file = *opened;
   const std::error_code written = WriteAll(file, pieces);
@@ -327,8 +329,7 @@ TEST_F(OsFilesTest, MakeCompleteNativeFileAppearsWholeWithoutReplacing) {
   EXPECT_EQ(MakeCompleteFile(target, bytes("second")), std::errc::file_exists);
   EXPECT_EQ(ReadFileBytes(home() / "log"), "first");
   const std::string inMissingFolder = home().native() + "/missing/log";
-  EXPECT_EQ(MakeCompleteFile(inMissingFolder, bytes("third")),
-            std::errc::no_such_file_or_directory);
+  EXPECT_EQ(MakeCompleteFile(inMissingFolder, bytes("third")), std::errc::no_such_file_or_directory);
   {
     // A name without a folder is made in the working folder.
     const ozr::testing::ScopedWorkingFolder working(home());
@@ -364,9 +365,9 @@ TEST(FileHandleTest, ClosesWhatItOwnsOnceAndGivesUpWhatItReleases) {
 // The lock holds across processes: a child cannot take it while the parent
 // holds it, and gets it once the parent lets go.
 TEST_F(OsFilesTest, LockExclusiveKeepsOtherProcessesOut) {
-  const Expected<FileHandle> held = OpenFile(PathOf("lock"), {.access = Access::kReadWrite,
-                                                              .disposition = Disposition::kCreateOrOpen,
-                                                              .permissions = Permissions::kPrivate});
+  const Expected<FileHandle> held = OpenFile(
+      PathOf("lock"),
+      {.access = Access::kReadWrite, .disposition = Disposition::kCreateOrOpen, .permissions = Permissions::kPrivate});
   ASSERT_TRUE(held.has_value()) << held.error().message();
   ASSERT_FALSE(LockExclusive(*held));
   int ready[2];

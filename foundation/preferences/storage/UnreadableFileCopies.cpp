@@ -85,8 +85,9 @@ std::error_code KeepUnreadableFile(const qelcore::filesupport::File& file) {
   // The bytes are those of the file a link leads to, and are kept beside it.
   const os::Expected<UString> followed = os::FollowLinks(file.FullPath());
   if (!followed) {
-    TracePreferencesProblem("'" + TraceText(file.FullPath()) + "' cannot be read and is left as it is: cannot follow its link: " +
-                            followed.error().message());
+    TracePreferencesProblem(
+        "'" + TraceText(file.FullPath()) +
+        "' cannot be read and is left as it is: cannot follow its link: " + followed.error().message());
     return followed.error();
   }
   const UString& path = *followed;

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include <qelcore/filesupport/ReplaceFileContents.h>
 #include <qelcore/filesupport/FileException.h>
+#include <qelcore/filesupport/ReplaceFileContents.h>
 #include <qelcore/os/Files.h>
 #include <qelcore/utility/Unicode.h>
 

@@ -1,8 +1,8 @@
 #include <qelcore/filesupport/File.h>
 
 #include <qelcore/filesupport/FileException.h>
-#include <qelcore/os/Files.h>
 #include <qelcore/filesupport/PathParts.h>
+#include <qelcore/os/Files.h>
 
 #include "filesupport/PathJoin.h"
 #include "filesupport/PlatformFileSystem.h"

@@ -30,11 +30,11 @@ OPlatformByteStream::OPlatformByteStream(const File& file, const os::NativeName&
   }
   // Writing alone already refuses a folder (is_a_directory), and opening an
   // existing file a missing one.
-  os::Expected<os::FileHandle> opened =
-      os::OpenFile(openName, {.access = os::Access::kWrite,
-                              .disposition = appending_ ? os::Disposition::kCreateOrOpen : os::Disposition::kOpenExisting,
-                              .flags = appending_ ? os::OpenFlags::kAppend | os::OpenFlags::kRegularFileOnly
-                                                  : os::OpenFlags::kRegularFileOnly});
+  os::Expected<os::FileHandle> opened = os::OpenFile(
+      openName, {.access = os::Access::kWrite,
+                 .disposition = appending_ ? os::Disposition::kCreateOrOpen : os::Disposition::kOpenExisting,
+                 .flags = appending_ ? os::OpenFlags::kAppend | os::OpenFlags::kRegularFileOnly
+                                     : os::OpenFlags::kRegularFileOnly});
   if (opened.error() == std::errc::invalid_argument)
     throw file_exception("cannot write to what is not a regular file", path_, opened.error());
   if (!opened) throw file_exception(kAction, path_, opened.error());

@@ -9,9 +9,10 @@ namespace qelcore::filesupport::platform {
 std::error_code CreateEmptyFile(const UString& path, bool exclusive) {
   // Never waiting: a FIFO in the way fails at once instead of waiting for a
   // reader.
-  return os::OpenFile(path, {.access = os::Access::kWrite,
-                             .disposition = exclusive ? os::Disposition::kCreateNew : os::Disposition::kCreateOrTruncate,
-                             .flags = os::OpenFlags::kNeverWait})
+  return os::OpenFile(path,
+                      {.access = os::Access::kWrite,
+                       .disposition = exclusive ? os::Disposition::kCreateNew : os::Disposition::kCreateOrTruncate,
+                       .flags = os::OpenFlags::kNeverWait})
       .error();
 }
 

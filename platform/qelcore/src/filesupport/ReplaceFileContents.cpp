@@ -58,8 +58,7 @@ class TemporaryFile {
   // The name is made here rather than by mkstemp so that the kernel gives the
   // new file the mode of any plain new file (0666 less the umask); mkstemp
   // would make it 0600.
-  TemporaryFile(const os::NativeName& folder, const os::NativeName& name, bool unnamed)
-      : folder_(folder), name_(name) {
+  TemporaryFile(const os::NativeName& folder, const os::NativeName& name, bool unnamed) : folder_(folder), name_(name) {
     if (unnamed) {
       os::Expected<os::FileHandle> file = os::MakeUnnamedFile(folder);
       if (!file) {
@@ -192,8 +191,7 @@ void ReplaceFileContents(const File& target, std::string_view bytes, bool syncTo
     if (std::error_code error = os::WriteAll(temporary->Handle(), bytes.data(), bytes.size()))
       fail("cannot write the replacement of", error);
     if (syncToDisk) {
-      if (std::error_code error = os::SyncToDisk(temporary->Handle()))
-        fail("cannot sync the replacement of", error);
+      if (std::error_code error = os::SyncToDisk(temporary->Handle())) fail("cannot sync the replacement of", error);
     }
     return temporary;
   };

@@ -60,7 +60,8 @@ void RestoreAtExit() {
 
 Size QuerySize(qelcore::os::FileRef file) {
   winsize size{};
-  if (ioctl(static_cast<int>(file.Native()), TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return Size{80, 24};
+  if (ioctl(static_cast<int>(file.Native()), TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    return Size{80, 24};
   return Size{size.ws_col, size.ws_row};
 }
 

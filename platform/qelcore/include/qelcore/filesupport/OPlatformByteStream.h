@@ -86,7 +86,7 @@ class QELCORE_API OPlatformByteStream {
  private:
   void WritePieces(std::span<const std::span<const std::byte>> pieces);
 
-  UString path_;                     // named in failures
+  UString path_;         // named in failures
   os::FileHandle file_;  // the open file
   // The stream's position, and where the file's own position stands (-1 when
   // unknown). Moving the position costs nothing until the next Write.

@@ -17,7 +17,7 @@ class [[nodiscard]] Expected {
  public:
   Expected(T value) : value_(std::move(value)) {}  // NOLINT: a value converts
   // `error` must be set: an empty code would say that nothing failed.
-  Expected(std::error_code error) : error_(error) { assert(error_); }  // NOLINT: so does a failure
+  Expected(std::error_code error) : error_(error) { assert(error_); }   // NOLINT: so does a failure
   Expected(std::errc error) : Expected(std::make_error_code(error)) {}  // NOLINT
 
   bool has_value() const noexcept { return value_.has_value(); }

@@ -43,9 +43,7 @@ int Descriptor(FileRef file) noexcept { return static_cast<int>(file.Native()); 
 
 FileHandle Adopt(int descriptor) noexcept { return FileHandle::Adopt(descriptor); }
 
-constexpr mode_t ModeOf(Permissions permissions) noexcept {
-  return permissions == Permissions::kPrivate ? 0600 : 0666;
-}
+constexpr mode_t ModeOf(Permissions permissions) noexcept { return permissions == Permissions::kPrivate ? 0600 : 0666; }
 
 // The system's open flags for `options`; the file is always closed on exec.
 constexpr int FlagsOf(const OpenOptions& options) noexcept {
@@ -80,8 +78,7 @@ constexpr int FlagsOf(const OpenOptions& options) noexcept {
   // A regular file never waits at its open, so asking not to changes
   // nothing for one; it keeps a FIFO without a reader from holding the
   // open up.
-  if (Has(options.flags, OpenFlags::kNeverWait) || Has(options.flags, OpenFlags::kRegularFileOnly))
-    flags |= O_NONBLOCK;
+  if (Has(options.flags, OpenFlags::kNeverWait) || Has(options.flags, OpenFlags::kRegularFileOnly)) flags |= O_NONBLOCK;
   return flags;
 }
 
