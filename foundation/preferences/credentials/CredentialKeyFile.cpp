@@ -10,7 +10,7 @@
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/os/Files.h>
 
-#include "../../PreferencesTrace.h"
+#include "../PreferencesTrace.h"
 
 namespace OZR::foundation::platform {
 namespace {
