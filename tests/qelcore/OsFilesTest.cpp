@@ -393,12 +393,12 @@ TEST_F(OsFilesTest, LockExclusiveKeepsOtherProcessesOut) {
 
 TEST(LocalTimeTest, ConvertsThroughTheTimeZoneInEffect) {
   const ozr::testing::ScopedTimeZone zone("UTC-2");
-  std::tm local{};
-  ASSERT_TRUE(ToLocalTime(86400 + 3600, local));
-  EXPECT_EQ(local.tm_year, 70);
-  EXPECT_EQ(local.tm_mday, 2);
-  EXPECT_EQ(local.tm_hour, 3);
-  EXPECT_FALSE(ToLocalTime(0x7FFFFFFFFFFFFFFFLL, local)) << "a year beyond the calendar";
+  const Expected<std::tm> local = ToLocalTime(86400 + 3600);
+  ASSERT_TRUE(local.has_value());
+  EXPECT_EQ(local->tm_year, 70);
+  EXPECT_EQ(local->tm_mday, 2);
+  EXPECT_EQ(local->tm_hour, 3);
+  EXPECT_FALSE(ToLocalTime(0x7FFFFFFFFFFFFFFFLL).has_value()) << "a year beyond the calendar";
   EXPECT_GT(CurrentTime(), 1'600'000'000);
 }
 
