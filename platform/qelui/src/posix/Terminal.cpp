@@ -1,4 +1,4 @@
-#include "posix/Terminal.h"
+#include "Terminal.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>

@@ -12,7 +12,7 @@
 #include <qelcore/threads/Mutex.h>
 #include <qelui/ui/OS_Window.h>
 
-#include "posix/Terminal.h"
+#include "Terminal.h"
 #include "ui/TerminalFrame.h"
 #include "ui/TerminalKeys.h"
 
