@@ -2,6 +2,9 @@
 #include <qelcore/os/LocalTime.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,14 +22,24 @@
 
 #include <qelcore/filesupport/NativePath.h>
 
+#include "Eventually.h"
 #include "FileBytes.h"
+#include "FileTestSupport.h"
 #include "TempHome.h"
 
 namespace qelcore::os {
 namespace {
 
+using filesupport::testing::RunningAsRoot;
 using ozr::testing::ReadFileBytes;
 using ozr::testing::WriteFileBytes;
+
+// The kind that GetPathKind tells of `path`, where it can tell.
+PathKind KindOf(const UString& path) {
+  const Expected<PathKind> kind = GetPathKind(path);
+  EXPECT_FALSE(kind.error()) << kind.error().message();
+  return kind.value_or(PathKind::kOther);
+}
 
 class OsFilesTest : public ozr::testing::TempHomeTest {
  protected:
@@ -59,6 +72,105 @@ TEST_F(OsFilesTest, ReadWholeFileReadsEveryByteAndNamesWhatFails) {
   }
 }
 
+// Each typed option of an open keeps the system's meaning: what is made,
+// kept or emptied, and what is refused with which reason.
+TEST_F(OsFilesTest, OpenOptionsSayWhatIsMadeKeptOrRefused) {
+  WriteFileBytes(home() / "clip", "abc");
+  std::filesystem::create_directory(home() / "folder");
+  std::filesystem::create_symlink(home() / "clip", home() / "link");
+  ASSERT_EQ(::mkfifo((home() / "fifo").c_str(), 0600), 0);
+  using enum Disposition;
+  struct Case {
+    const char* name;
+    std::string file;
+    OpenOptions options;
+    std::error_condition error;
+    std::string content;  // of the file afterwards, when it opened
+  } const cases[] = {
+      {"an existing file read", "clip", {}, {}, "abc"},
+      {"a missing file read", "missing", {}, std::errc::no_such_file_or_directory, ""},
+      {"a new file where one is",
+       "clip",
+       {.access = Access::kWrite, .disposition = kCreateNew},
+       std::errc::file_exists,
+       "abc"},
+      {"a file kept as it is", "clip", {.access = Access::kWrite, .disposition = kCreateOrOpen}, {}, "abc"},
+      {"a file emptied", "clip", {.access = Access::kWrite, .disposition = kCreateOrTruncate}, {}, ""},
+      {"a file made", "made", {.access = Access::kWrite, .disposition = kCreateNew}, {}, ""},
+      {"a private file made",
+       "private",
+       {.access = Access::kWrite, .disposition = kCreateNew, .permissions = Permissions::kPrivate},
+       {},
+       ""},
+      {"a final link refused",
+       "link",
+       {.flags = OpenFlags::kDoNotFollowLink},
+       std::errc::too_many_symbolic_link_levels,
+       "abc"},
+      {"a file where a folder must be", "clip", {.flags = OpenFlags::kFolderOnly}, std::errc::not_a_directory, "abc"},
+      {"a folder opened as one", "folder", {.flags = OpenFlags::kFolderOnly}, {}, ""},
+      {"a FIFO without a reader, never waiting",
+       "fifo",
+       {.access = Access::kWrite, .flags = OpenFlags::kNeverWait},
+       std::errc::no_such_device_or_address,
+       ""},
+      {"a folder where a regular file must be",
+       "folder",
+       {.flags = OpenFlags::kRegularFileOnly},
+       std::errc::invalid_argument,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(home() / "clip", "abc");  // as each case finds it
+    const Expected<FileHandle> opened = OpenFile(PathOf(c.file), c.options);
+    EXPECT_EQ(opened.error(), c.error);
+    if (!std::filesystem::is_regular_file(home() / c.file)) continue;
+    EXPECT_EQ(ReadFileBytes(home() / c.file), c.content);
+  }
+  const unsigned umask = ::umask(0);
+  ::umask(static_cast<mode_t>(umask));
+  const Expected<FileStatus> made = GetFileStatus(PathOf("made"), Links::kFollow);
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->permissions, 0666u & ~umask) << "shared, less the umask";
+  EXPECT_EQ(made->othersHaveAccess, (0666u & ~umask & 077u) != 0);
+  const Expected<FileStatus> own = GetFileStatus(PathOf("private"), Links::kFollow);
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(own->permissions, 0600u & ~umask) << "the user's alone";
+  EXPECT_FALSE(own->othersHaveAccess);
+  const Expected<FileHandle> appending =
+      OpenFile(PathOf("clip"), {.access = Access::kWrite, .disposition = kOpenExisting, .flags = OpenFlags::kAppend});
+  ASSERT_TRUE(appending.has_value());
+  ASSERT_FALSE(WriteAll(*appending, "d", 1));
+  EXPECT_EQ(ReadFileBytes(home() / "clip"), "abcd") << "appended at the end";
+}
+
+// What cannot be examined is told from what is not there.
+TEST_F(OsFilesTest, GetPathKindReportsWhatItCannotExamine) {
+  std::filesystem::create_directory(home() / "closed");
+  WriteFileBytes(home() / "closed" / "inside", "x");
+  std::filesystem::create_symlink(home() / "nowhere", home() / "dangling");
+  EXPECT_EQ(KindOf(PathOf("missing")), PathKind::kMissing);
+  EXPECT_EQ(KindOf(PathOf("dangling")), PathKind::kMissing) << "links are followed";
+  EXPECT_EQ(KindOf(PathOf("closed/inside/below")), PathKind::kMissing) << "a file above";
+  std::filesystem::create_symlink(home() / "loop", home() / "loop");
+  EXPECT_EQ(GetPathKind(PathOf("loop")).error(), std::errc::too_many_symbolic_link_levels);
+  std::filesystem::permissions(home() / "closed", std::filesystem::perms::none);
+  if (!RunningAsRoot())
+    EXPECT_EQ(GetPathKind(PathOf("closed/inside")).error(), std::errc::permission_denied) << "no search permission";
+  std::filesystem::permissions(home() / "closed", std::filesystem::perms::owner_all);
+}
+
+// The standard streams are reached without their numbers.
+TEST(StandardStreamTest, EachStreamIsTheProcesssOwn) {
+  for (const StandardStream stream : {StandardStream::kInput, StandardStream::kOutput, StandardStream::kError}) {
+    SCOPED_TRACE(static_cast<int>(stream));
+    EXPECT_TRUE(Standard(stream).IsOpen());
+  }
+  EXPECT_NE(Standard(StandardStream::kOutput).Native(), Standard(StandardStream::kError).Native());
+  EXPECT_EQ(IsTerminal(Standard(StandardStream::kError)), ::isatty(STDERR_FILENO) == 1);
+}
+
 TEST_F(OsFilesTest, PathsWithNoNativeFormNameNoFile) {
   WriteFileBytes(home() / "lone\xEF\xBF\xBD", "replacement twin");
   const UString lone = PathOf("lone") + char16_t(0xD800);
@@ -70,7 +182,7 @@ TEST_F(OsFilesTest, PathsWithNoNativeFormNameNoFile) {
       {.access = Access::kWrite, .disposition = Disposition::kCreateOrTruncate, .permissions = Permissions::kPrivate});
   EXPECT_FALSE(opened.has_value());
   EXPECT_EQ(opened.error(), std::errc::illegal_byte_sequence);
-  EXPECT_EQ(*GetPathKind(lone), PathKind::kMissing);
+  EXPECT_EQ(KindOf(lone), PathKind::kMissing);
   EXPECT_EQ(GetFileStatus(lone, Links::kFollow).error(), std::errc::illegal_byte_sequence);
   EXPECT_EQ(GetFileStatus(PathOf("lone\xEF\xBF\xBD") + UString{u'\0', u'x'}, Links::kFollow).error(),
             std::errc::invalid_argument);
@@ -99,7 +211,7 @@ TEST_F(OsFilesTest, FileStatusTellsKindOwnerSizeAndTimes) {
   const Expected<FileStatus> link = GetFileStatus(PathOf("dangling"), Links::kDoNotFollow);
   EXPECT_FALSE(link.error());
   EXPECT_EQ(link->kind, PathKind::kOther);
-  EXPECT_EQ(*GetPathKind(PathOf("")), PathKind::kDirectory) << "home ends in its separator";
+  EXPECT_EQ(KindOf(PathOf("")), PathKind::kDirectory) << "home ends in its separator";
 }
 
 // A pipe takes at most its capacity at once, so a large write is written in
@@ -146,6 +258,55 @@ TEST_F(OsFilesTest, WriteAllOfPiecesCarriesMoreThanOneCallTakes) {
   EXPECT_TRUE(ReadFileBytes(home() / "pieces") == expected);
 }
 
+// A signal that reaches a writer blocked on a full pipe ends its gathered
+// write short, inside a piece: the rest of that piece and the pieces after
+// it still follow, in order.
+TEST_F(OsFilesTest, WriteAllOfPiecesGoesOnFromInsideAPieceAfterAShortWrite) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  FileHandle readEnd = FileHandle::Adopt(ends[0]);
+  const FileHandle writeEnd = FileHandle::Adopt(ends[1]);
+  const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  std::vector<std::string> texts;
+  std::string expected;
+  for (char c : {'a', 'b', 'c', 'd'}) {
+    texts.emplace_back(static_cast<std::size_t>(capacity) + static_cast<std::size_t>(c), c);
+    expected += texts.back();
+  }
+  std::vector<std::span<const std::byte>> pieces;
+  for (const std::string& text : texts) pieces.push_back(std::as_bytes(std::span(text.data(), text.size())));
+  // Without SA_RESTART, the interrupted write returns what it had written.
+  struct sigaction interrupting {};
+  interrupting.sa_handler = [](int) {};
+  sigemptyset(&interrupting.sa_mask);
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR2, &interrupting, &previous), 0);
+  // A writer with more to write than it should gets an error, not a signal,
+  // once the reader has gone.
+  struct sigaction ignoring {};
+  ignoring.sa_handler = SIG_IGN;
+  struct sigaction previousPipe {};
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignoring, &previousPipe), 0);
+  std::error_code writeError;
+  std::thread writer([&] { writeError = WriteAll(writeEnd, pieces); });
+  const auto pipeIsFull = [&] {
+    int queued = 0;
+    return ::ioctl(ends[0], FIONREAD, &queued) == 0 && queued >= capacity;
+  };
+  EXPECT_TRUE(ozr::testing::Eventually(pipeIsFull)) << "the writer filled the pipe";
+  ::pthread_kill(writer.native_handle(), SIGUSR2);
+  std::string received(expected.size(), '\0');
+  const std::error_code readError = ReadExactly(readEnd, received.data(), received.size());
+  readEnd.Reset();
+  writer.join();
+  ::sigaction(SIGUSR2, &previous, nullptr);
+  ::sigaction(SIGPIPE, &previousPipe, nullptr);
+  EXPECT_FALSE(writeError) << writeError.message();
+  EXPECT_FALSE(readError);
+  EXPECT_TRUE(received == expected);
+}
+
 TEST_F(OsFilesTest, SetLengthCutsAndExtendsWithZeros) {
   WriteFileBytes(home() / "clip", "abcdef");
   const Expected<FileHandle> file = OpenFile(PathOf("clip"), {.access = Access::kReadWrite});
@@ -185,12 +346,12 @@ TEST_F(OsFilesTest, MakeFoldersMakesWhatIsMissingAndRefusesWhatIsInTheWay) {
     const Expected<bool> made = MakeFolders(c.path);
     EXPECT_EQ(made.error(), c.error);
     EXPECT_EQ(made.value_or(false), c.made);
-    if (!c.error) EXPECT_EQ(*GetPathKind(c.path), PathKind::kDirectory);
+    if (!c.error) EXPECT_EQ(KindOf(c.path), PathKind::kDirectory);
   }
   const Expected<bool> made = MakeFolders(PathOf("a/b/c"));
   EXPECT_FALSE(made.error()) << "made again";
   EXPECT_FALSE(*made);
-  EXPECT_EQ(*GetPathKind(PathOf("file")), PathKind::kFile) << "the file is untouched";
+  EXPECT_EQ(KindOf(PathOf("file")), PathKind::kFile) << "the file is untouched";
 }
 
 TEST_F(OsFilesTest, AWaitSeesWhatAPipeHoldsAndWhenItsWriterHasGone) {
@@ -305,7 +466,7 @@ TEST_F(OsFilesTest, NamesAreMadeAddedMovedAndRemovedWithoutReplacingAFile) {
   const std::string moved = folder + "/moved";
   EXPECT_FALSE(MoveWithoutReplacing(second, moved, oldNameLeft));
   EXPECT_EQ(ReadFileBytes(home() / "moved"), "second");
-  EXPECT_EQ(*GetPathKind(PathOf(std::filesystem::path(second).filename().string())), PathKind::kMissing);
+  EXPECT_EQ(KindOf(PathOf(std::filesystem::path(second).filename().string())), PathKind::kMissing);
 
   EXPECT_FALSE(RemoveName(first));
   EXPECT_EQ(RemoveName(first), std::errc::no_such_file_or_directory);
