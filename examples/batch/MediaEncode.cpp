@@ -42,9 +42,9 @@ constexpr std::string_view kPartialSuffix = ".partial";
 // another encode (or a killed one's leftover) holds the same random name.
 constexpr int kPartialNameTries = 100;
 
-// A partial file of this encode's own and the descriptor that holds its
+// A partial file of this encode's own and the handle that holds its
 // exclusive lock, which tells other encodes that it is in use; the lock goes
-// when the descriptor is closed, also when the process ends however it ends.
+// when the handle is closed, also when the process ends however it ends.
 struct PartialOutput {
   std::filesystem::path path;
   qelcore::os::FileHandle hold;

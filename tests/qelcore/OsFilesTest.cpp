@@ -476,7 +476,7 @@ TEST_F(OsFilesTest, NamesAreMadeAddedMovedAndRemovedWithoutReplacingAFile) {
 
 // A complete file appears with all its bytes, under its name only, and never
 // replaces what has the name already.
-TEST_F(OsFilesTest, MakeCompleteNativeFileAppearsWholeWithoutReplacing) {
+TEST_F(OsFilesTest, MakeCompleteFileAppearsWholeWithoutReplacing) {
   const auto bytes = [](std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); };
   const std::string target = home().native() + "/log";
   ASSERT_FALSE(MakeCompleteFile(target, bytes("first")));

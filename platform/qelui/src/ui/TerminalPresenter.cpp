@@ -14,6 +14,7 @@
 
 #include "Terminal.h"
 #include "ui/TerminalFrame.h"
+#include "ui/TerminalIO.h"
 #include "ui/TerminalKeys.h"
 
 namespace qelui::ui {
