@@ -67,8 +67,8 @@ class QELCORE_API FileHandle {
 
 // The files a process starts with.
 enum class StandardStream { kInput, kOutput, kError };
-// The standard stream `stream`, owned by the process; it refers to no file
-// when the process has none there.
+// The standard stream `stream`, owned by the process. The reference is never
+// empty: when the process has no file there, the operations on it fail.
 QELCORE_API FileRef Standard(StandardStream stream) noexcept;
 
 }  // namespace qelcore::os
