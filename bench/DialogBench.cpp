@@ -140,8 +140,8 @@ void SendProgress(benchmark::State& state, int steps) {
   const ImmutableString station = sharedDialog->Station();
   int step = 0;
   for (auto _ : state) {
-    TRN::StationUtils::BroadcastMessage(station, TRN::UpdateOperationProgressMessage(
-                                                     (static_cast<float>(step) + 0.5f) / static_cast<float>(steps)));
+    TRN::StationUtils::BroadcastMessage(
+        station, TRN::UpdateOperationProgressMessage((static_cast<float>(step) + 0.5f) / static_cast<float>(steps)));
     step = step + 1 == steps ? 0 : step + 1;
   }
   state.SetItemsProcessed(state.iterations());
@@ -227,7 +227,8 @@ void SendProgressCountingRedraws(benchmark::State& state, const RunningDialog& d
 
 void BM_TerminalRedraws(benchmark::State& state) {
   const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  auto presenter = std::make_shared<qelui::ui::TerminalPresenter>(-1, output);
+  auto presenter =
+      std::make_shared<qelui::ui::TerminalPresenter>(qelcore::os::FileRef(), qelcore::os::FileRef::FromNative(output));
   qelui::ui::SetDefaultPresenter(presenter);
   {
     RunningDialog dialog;

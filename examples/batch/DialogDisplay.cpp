@@ -22,7 +22,7 @@ bool Named(const char* variable) {
 DisplayFacts CurrentDisplayFacts() {
   return DisplayFacts{.displayNamed = Named("WAYLAND_DISPLAY") || Named("DISPLAY"),
                       .desktopBuilt = OZRIN_HAS_DESKTOP_PRESENTER != 0,
-                      .errorIsTerminal = qelcore::os::IsTerminal(qelcore::os::kStandardError)};
+                      .errorIsTerminal = qelcore::os::IsTerminal(Standard(qelcore::os::StandardStream::kError))};
 }
 
 DialogDisplay ChooseDialogDisplay(BatchOptions::Ui asked, const DisplayFacts& facts) {
@@ -49,13 +49,15 @@ std::shared_ptr<qelui::ui::Presenter> MakePresenter(DialogDisplay display) {
       throw std::runtime_error("this build has no desktop presenter");
 #endif
     case DialogDisplay::kTerminal:
-      if (!qelcore::os::IsTerminal(qelcore::os::kStandardError))
+      if (!qelcore::os::IsTerminal(Standard(qelcore::os::StandardStream::kError)))
         throw std::runtime_error("standard error is not a terminal");
       // Keys come from standard input only when it is the terminal too;
       // otherwise Ctrl-C (the interrupt signal) cancels.
       return std::make_shared<qelui::ui::TerminalPresenter>(
-          qelcore::os::IsTerminal(qelcore::os::kStandardInput) ? qelcore::os::kStandardInput : -1,
-          qelcore::os::kStandardError, qelui::ui::TerminalPresenter::OptionsFromEnvironment());
+          qelcore::os::IsTerminal(Standard(qelcore::os::StandardStream::kInput))
+              ? Standard(qelcore::os::StandardStream::kInput)
+              : qelcore::os::FileRef(),
+          Standard(qelcore::os::StandardStream::kError), qelui::ui::TerminalPresenter::OptionsFromEnvironment());
     case DialogDisplay::kNone:
       break;
   }

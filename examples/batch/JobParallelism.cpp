@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "posix/Processors.h"
+#include "Processors.h"
 
 namespace ozrin {
 

@@ -1,7 +1,5 @@
 #include "MediaEncode.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -44,20 +42,20 @@ constexpr std::string_view kPartialSuffix = ".partial";
 // another encode (or a killed one's leftover) holds the same random name.
 constexpr int kPartialNameTries = 100;
 
-// A partial file of this encode's own and the descriptor that holds its
+// A partial file of this encode's own and the handle that holds its
 // exclusive lock, which tells other encodes that it is in use; the lock goes
-// when the descriptor is closed, also when the process ends however it ends.
+// when the handle is closed, also when the process ends however it ends.
 struct PartialOutput {
   std::filesystem::path path;
-  qelcore::os::ScopedDescriptor hold;
+  qelcore::os::FileHandle hold;
 };
 
 // Removes the partial files of `output` beside it that no process holds: the
 // leftovers of encodes that were killed, since a living encode holds its own.
 void RemoveAbandonedPartials(const std::filesystem::path& output) {
   const std::filesystem::path folder = output.parent_path().empty() ? "." : output.parent_path();
-  qelcore::os::RemoveUnheldFiles(folder.c_str(),
-                                 [&output](const char* name) { return IsPartialOutputName(name, output); });
+  qelcore::os::RemoveUnheldFiles(
+      folder.native(), [&output](const qelcore::os::NativeName& name) { return IsPartialOutputName(name, output); });
 }
 
 // The name of the output whose partial file `name` is, or nothing when `name`
@@ -85,9 +83,12 @@ PartialOutput MakePartialOutput(const std::filesystem::path& output) {
     PartialOutput partial{output.parent_path() / (PartialNamePrefix(output) + tag + std::string(kPartialSuffix)), {}};
     // On a file system without locks the partial goes unheld; no other encode
     // can then take a lock to remove it.
-    bool held = false;
-    partial.hold = qelcore::os::MakeHeldNativeFile(partial.path.c_str(), O_WRONLY, 0666, held, error);
-    if (partial.hold.IsOpen()) return partial;
+    qelcore::os::Expected<qelcore::os::HeldFile> made = qelcore::os::MakeHeldFile(partial.path.native());
+    if (made) {
+      partial.hold = std::move(made->file);
+      return partial;
+    }
+    error = made.error();
     if (error != std::errc::file_exists) break;
   }
   throw media::MediaError("cannot write " + output.string() +
@@ -109,8 +110,9 @@ bool IsPartialFileName(const std::string& name, const std::vector<std::string>& 
 }
 
 void RemoveUnheldPartialFiles(const std::filesystem::path& folder, const std::vector<std::string>& extensions) {
-  qelcore::os::RemoveUnheldFiles((folder.empty() ? std::filesystem::path(".") : folder).c_str(),
-                                 [&](const char* name) { return IsPartialFileName(name, extensions); });
+  qelcore::os::RemoveUnheldFiles(
+      (folder.empty() ? std::filesystem::path(".") : folder).native(),
+      [&](const qelcore::os::NativeName& name) { return IsPartialFileName(name, extensions); });
 }
 
 EncodeResult MediaEncode(const media::OutputSettings& settings, const std::filesystem::path& source,
@@ -125,7 +127,8 @@ EncodeResult MediaEncode(const media::OutputSettings& settings, const std::files
   const auto discard = [&](EncodeResult::Status status, std::string error) {
     if (writer) bytes = writer->BytesWritten();
     writer.reset();
-    if (!partial.path.empty()) qelcore::os::RemoveNativeName(partial.path.c_str());
+    // A partial file that cannot be removed is left for a later encode to remove.
+    if (!partial.path.empty()) static_cast<void>(qelcore::os::RemoveName(partial.path.native()));
     partial.hold.Reset();
     return EncodeResult{status, bytes, std::move(error), std::move(leftOut), {}};
   };

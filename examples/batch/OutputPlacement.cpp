@@ -24,14 +24,13 @@ std::string MoveOutputIntoPlace(const std::filesystem::path& partial, const std:
     qelcore::filesupport::MoveWithoutReplacing(File(PathText(partial.native())), File(PathText(output.native())));
     return {};
   } catch (const qelcore::filesupport::file_exception& error) {
-    if (error.Code() == std::errc::file_exists)
-      return AlreadyThereText(output);
+    if (error.Code() == std::errc::file_exists) return AlreadyThereText(output);
     return "cannot write " + output.string() + ": " + error.Reason();
   }
 }
 
 std::string OutputAlreadyThere(const std::filesystem::path& output) {
-  return qelcore::os::NativeEntryExists(output.c_str()) ? AlreadyThereText(output) : std::string();
+  return qelcore::os::EntryExists(output.native()) ? AlreadyThereText(output) : std::string();
 }
 
 }  // namespace ozrin

@@ -18,10 +18,9 @@ std::filesystem::path NewSampleFolder() {
   const std::filesystem::path temporary = std::filesystem::temp_directory_path();
   for (;;) {
     std::filesystem::path folder = temporary / ("ozrin-samples-" + std::to_string(random() % 1000000000));
-    bool made = false;
-    if (const std::error_code error = qelcore::os::MakeFolders(PathText(folder.native()), made))
-      throw std::filesystem::filesystem_error("cannot create directory", folder, error);
-    if (made) return folder;
+    const qelcore::os::Expected<bool> made = qelcore::os::MakeFolders(PathText(folder.native()));
+    if (!made) throw std::filesystem::filesystem_error("cannot create directory", folder, made.error());
+    if (*made) return folder;
   }
 }
 

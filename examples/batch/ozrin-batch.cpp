@@ -33,7 +33,7 @@ extern "C" {
 #include "LinkedCodecInstaller.h"
 #include "SampleSources.h"
 #include "SizeText.h"
-#include "posix/SignalWatcher.h"
+#include "SignalWatcher.h"
 
 namespace {
 

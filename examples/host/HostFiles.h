@@ -14,11 +14,10 @@ namespace ozrin {
 // The size in bytes of the regular file at `path` (following links), or 0 when
 // there is none there or it cannot be examined.
 inline std::uint64_t RegularFileSize(std::string_view path) {
-  qelcore::os::FileStatus status;
-  if (qelcore::os::GetFileStatus(PathText(path), qelcore::os::Links::kFollow, status) ||
-      status.kind != qelcore::os::PathKind::kFile)
-    return 0;
-  return static_cast<std::uint64_t>(status.size);
+  const qelcore::os::Expected<qelcore::os::FileStatus> status =
+      qelcore::os::GetFileStatus(PathText(path), qelcore::os::Links::kFollow);
+  if (!status || status->kind != qelcore::os::PathKind::kFile) return 0;
+  return static_cast<std::uint64_t>(status->size);
 }
 
 }  // namespace ozrin

@@ -12,9 +12,10 @@ bool Earlier(const FileTime& a, const FileTime& b) {
 }  // namespace
 
 std::optional<FileTimes> ReadFileTimes(const UString& path) {
-  qelcore::os::FileStatus status;
-  if (qelcore::os::GetFileStatus(path, qelcore::os::Links::kFollow, status) || !status.modification)
-    return std::nullopt;
+  const qelcore::os::Expected<qelcore::os::FileStatus> examined =
+      qelcore::os::GetFileStatus(path, qelcore::os::Links::kFollow);
+  if (!examined || !examined->modification) return std::nullopt;
+  const qelcore::os::FileStatus& status = *examined;
   FileTimes times;
   times.modification = *status.modification;
   if (status.birth) {

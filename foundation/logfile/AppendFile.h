@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include <ozr/foundation/OZRTypes.h>
-#include <qelcore/filesupport/OPlatformByteStream.h>
-#include <qelcore/os/ScopedDescriptor.h>
+#include <qelcore/os/FileHandle.h>
+#include <qelcore/os/Files.h>
 
 #include "LogTarget.h"
 
@@ -48,8 +48,8 @@ class AppendFile {
   // them, of at most kMaxBytesPerWrite bytes together, go out in one system
   // call.
   [[nodiscard]] std::error_code Write(std::span<const std::span<const std::byte>> pieces);
-  static constexpr std::size_t kMaxBytesPerWrite = qelcore::filesupport::OPlatformByteStream::kMaxBytesPerSystemWrite;
-  static constexpr std::size_t kMaxPiecesPerWrite = qelcore::filesupport::OPlatformByteStream::kMaxPiecesPerSystemWrite;
+  static constexpr std::size_t kMaxBytesPerWrite = qelcore::os::kMostBytesGathered;
+  static constexpr std::size_t kMaxPiecesPerWrite = qelcore::os::kMostPiecesGathered;
 
   // Waits until this file holds the file's exclusive advisory lock, which it
   // keeps until it is closed; it keeps out only writers that take it too.
@@ -61,7 +61,7 @@ class AppendFile {
   [[nodiscard]] std::error_code Empty();
 
  private:
-  qelcore::os::ScopedDescriptor descriptor_;
+  qelcore::os::FileHandle file_;
 };
 
 // Makes the new log `target` holding `bytes`, so that no process ever sees it

@@ -74,9 +74,9 @@ std::string FormatLocalTime(const std::tm& local, const std::locale& locale) {
 // The 8-bit time stamp of `recordTime` (seconds since the epoch) in local
 // time, through the global locale.
 std::string FormatTime(long long recordTime) {
-  std::tm local{};
-  if (!qelcore::os::ToLocalTime(recordTime, local)) return kUnrepresentableTime;
-  return FormatLocalTime(local, std::locale());
+  const qelcore::os::Expected<std::tm> local = qelcore::os::ToLocalTime(recordTime);
+  if (!local) return kUnrepresentableTime;
+  return FormatLocalTime(*local, std::locale());
 }
 
 // The lead of a stamped record of `recordTime`: CR LF, the time stamp and
@@ -93,8 +93,9 @@ std::span<const char16_t> StampedLead(long long recordTime) {
   };
   thread_local Stamped previous;
   static const UString unrepresentableLead = kLineEnd + qelcore::utility::AsciiToUTF16(kUnrepresentableTime) + u" : ";
-  std::tm local{};
-  if (!qelcore::os::ToLocalTime(recordTime, local)) return unrepresentableLead;
+  const qelcore::os::Expected<std::tm> converted = qelcore::os::ToLocalTime(recordTime);
+  if (!converted) return unrepresentableLead;
+  const std::tm& local = *converted;
   const std::locale global;
   const bool sameFields = previous.local.tm_sec == local.tm_sec && previous.local.tm_min == local.tm_min &&
                           previous.local.tm_hour == local.tm_hour && previous.local.tm_mday == local.tm_mday &&

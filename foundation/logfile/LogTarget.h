@@ -4,6 +4,7 @@
 
 #include <ozr/foundation/OZRTypes.h>
 #include <qelcore/filesupport/File.h>
+#include <qelcore/os/NativeName.h>
 
 namespace OZR::foundation::logfile {
 
@@ -17,7 +18,7 @@ struct LogTarget {
   qelcore::filesupport::File file;
   // Empty for a path that names no file (see qelcore/filesupport/NativePath.h):
   // such a log opens nothing, and `nameError` says why.
-  UTF8String openName;
+  qelcore::os::NativeName openName;
   std::error_code nameError;
 };
 

@@ -116,9 +116,8 @@ class NumberedPath {
     stem += kNumberMark;
     // Without a name in the file system's bytes (a NUL, or text with no form
     // in names) the numbered paths name no entry.
-    std::error_code ignored;
-    std::optional<qelcore::UTF8String> nativeStem = qelcore::os::NativeName(stem, ignored);
-    std::optional<qelcore::UTF8String> nativeExtension = qelcore::os::NativeName(extension, ignored);
+    qelcore::os::Expected<qelcore::os::NativeName> nativeStem = qelcore::os::ToNativeName(stem);
+    qelcore::os::Expected<qelcore::os::NativeName> nativeExtension = qelcore::os::ToNativeName(extension);
     if (nativeStem && nativeExtension) native_.emplace(std::move(*nativeStem), std::move(*nativeExtension));
     // A digit lower-cases to itself and ends no word, so an ASCII path's key
     // is the ASCII key of its stem and extension with the number between.
@@ -138,13 +137,11 @@ class NumberedPath {
 
   // Whether the path numbered with `number` names an entry on disk, as
   // TRN::PathUtils::ExistsOnDisk tells.
-  bool ExistsOnDisk(std::uint32_t number) {
-    return native_ && qelcore::os::NativeEntryExists(native_->With(number).c_str());
-  }
+  bool ExistsOnDisk(std::uint32_t number) { return native_ && qelcore::os::EntryExists(native_->With(number)); }
 
  private:
   std::optional<NumberedText<UString>> text_;
-  std::optional<NumberedText<qelcore::UTF8String>> native_;
+  std::optional<NumberedText<qelcore::os::NativeName>> native_;
   std::optional<NumberedText<UString>> asciiKey_;
   UString mappedKey_;  // KeyWith's answer for a path that is not ASCII
 };

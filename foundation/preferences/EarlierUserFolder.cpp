@@ -39,11 +39,12 @@ void TakeOverEarlierUserFolder(const Dir& systemFolder, const UString& userName)
   const Dir folder = UserFolder(systemFolder, userName);
   const Dir earlier(systemFolder, earlierName);
   if (folder.Exists() || !earlier.Exists()) return;
-  std::error_code error;
-  const std::optional<qelcore::UTF8String> from = qelcore::os::NativeName(earlier.FullPath(), error);
-  const std::optional<qelcore::UTF8String> to = from ? qelcore::os::NativeName(folder.FullPath(), error) : std::nullopt;
+  const qelcore::os::Expected<qelcore::os::NativeName> from = qelcore::os::ToNativeName(earlier.FullPath());
+  const qelcore::os::Expected<qelcore::os::NativeName> to = qelcore::os::ToNativeName(folder.FullPath());
   bool oldNameLeft = false;
-  if (from && to) error = qelcore::os::MoveNativeWithoutReplacing(from->c_str(), to->c_str(), oldNameLeft);
+  const std::error_code error = !from ? from.error()
+                                : !to ? to.error()
+                                      : qelcore::os::MoveWithoutReplacing(*from, *to, oldNameLeft);
   if (error) {
     TracePreferencesProblem("user folder '" + TraceText(folder.FullPath()) + "' not taken over from '" +
                             TraceText(earlier.FullPath()) + "': " + error.message());

@@ -300,8 +300,8 @@ int CPreferences::ClearPreferences() {
   if (file.Exists()) {
     try {
       const PreferencesFileLock lock(file);
-      UString linked;
-      const bool isLink = !qelcore::os::FollowLinks(file.FullPath(), linked) && linked != file.FullPath();
+      const qelcore::os::Expected<UString> linked = qelcore::os::FollowLinks(file.FullPath());
+      const bool isLink = linked && *linked != file.FullPath();
       const auto keepOnly = [&](PropList credentials) {
         if (credentials.IsEmpty() && !isLink) {
           file.Delete();

@@ -207,7 +207,7 @@ TEST_F(ByteStreamTest, APathThatNamesNoFileIsRefusedAndNothingIsMade) {
       SCOPED_TRACE(converted ? "name converted beforehand" : "file alone");
       try {
         if (converted) {
-          const UTF8String openName = OPlatformByteStream::OpenName(file);
+          const qelcore::os::NativeName openName = OPlatformByteStream::OpenName(file);
           OPlatformByteStream stream(file, openName, flags);
         } else {
           OPlatformByteStream stream(file, flags);

@@ -59,8 +59,10 @@ boost::intrusive_ptr<Node> AddNode(qelui::ui::UI_Node& parent, const char* id, q
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   const auto loop = qelcore::threads::RegisterCurrentThreadAsMainThread();
-  auto presenter = std::make_shared<qelui::ui::TerminalPresenter>(
-      STDIN_FILENO, STDOUT_FILENO, qelui::ui::TerminalPresenter::OptionsFromEnvironment());
+  auto presenter =
+      std::make_shared<qelui::ui::TerminalPresenter>(qelcore::os::Standard(qelcore::os::StandardStream::kInput),
+                                                     qelcore::os::Standard(qelcore::os::StandardStream::kOutput),
+                                                     qelui::ui::TerminalPresenter::OptionsFromEnvironment());
   qelui::ui::SetDefaultPresenter(presenter);
 
   boost::intrusive_ptr<qelui::ui::UI_Dialog> dialog(

@@ -1,4 +1,4 @@
-#include "Processors.h"
+#include "../Processors.h"
 
 #include <sched.h>
 

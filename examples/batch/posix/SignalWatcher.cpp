@@ -1,6 +1,10 @@
-#include "SignalWatcher.h"
+#include "../SignalWatcher.h"
 
 #include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
 
 namespace ozrin {
 namespace {
@@ -15,24 +19,31 @@ sigset_t WatchedSignals() {
 
 }  // namespace
 
-SignalWatcher::SignalWatcher(std::function<void(int signal)> onSignal) {
+struct SignalWatcher::State {
+  sigset_t previousMask;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+};
+
+SignalWatcher::SignalWatcher(std::function<void(int signal)> onSignal) : state_(std::make_unique<State>()) {
   const sigset_t signals = WatchedSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, &previousMask_);
-  thread_ = std::thread([this, signals, onSignal = std::move(onSignal)] {
+  pthread_sigmask(SIG_BLOCK, &signals, &state_->previousMask);
+  State* const state = state_.get();
+  state_->thread = std::thread([state, signals, onSignal = std::move(onSignal)] {
     for (;;) {
       int received = 0;
       if (sigwait(&signals, &received) != 0) return;
-      if (stopping_) return;
+      if (state->stopping) return;
       onSignal(received);
     }
   });
 }
 
 SignalWatcher::~SignalWatcher() {
-  stopping_ = true;
-  pthread_kill(thread_.native_handle(), SIGTERM);
-  thread_.join();
-  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  state_->stopping = true;
+  pthread_kill(state_->thread.native_handle(), SIGTERM);
+  state_->thread.join();
+  pthread_sigmask(SIG_SETMASK, &state_->previousMask, nullptr);
 }
 
 }  // namespace ozrin

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
-// The operating system's side of credential protection: sealing bytes so that
-// only the same operating-system user can open them again. Each platform has
-// its own implementation file (posix/CredentialProtection.cpp seals with a
-// per-user key file; a Windows build uses the system's per-user data
-// protection). Any thread may call these; a failure is traced under "OZR" with
-// its reason, never with the bytes.
+// Credential protection: sealing bytes so that only the same operating-system
+// user can open them again. CredentialProtection.cpp seals with a per-user
+// key file (CredentialKeyFile.h), which reaches the file system through
+// qelcore/os alone. Any thread may call these; a failure is traced under
+// "OZR" with its reason, never with the bytes.
 namespace OZR::foundation::platform {
 
 // The sealed form of `plain`, or nothing when it cannot be sealed (no usable

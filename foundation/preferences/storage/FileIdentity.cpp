@@ -12,12 +12,11 @@ std::int64_t Nanoseconds(const std::optional<qelcore::os::Timestamp>& time) {
 }  // namespace
 
 std::optional<FileIdentity> GetFileIdentity(const qelcore::filesupport::File& file) {
-  qelcore::os::FileStatus status;
-  if (qelcore::os::GetFileStatus(file.FullPath(), qelcore::os::Links::kFollow, status) ||
-      status.kind != qelcore::os::PathKind::kFile)
-    return std::nullopt;
-  return FileIdentity{status.device, status.inode, status.size, Nanoseconds(status.modification),
-                      Nanoseconds(status.change)};
+  const qelcore::os::Expected<qelcore::os::FileStatus> status =
+      qelcore::os::GetFileStatus(file.FullPath(), qelcore::os::Links::kFollow);
+  if (!status || status->kind != qelcore::os::PathKind::kFile) return std::nullopt;
+  return FileIdentity{status->device, status->inode, status->size, Nanoseconds(status->modification),
+                      Nanoseconds(status->change)};
 }
 
 }  // namespace OZR::foundation::platform

@@ -1,7 +1,5 @@
 #include "PreferencesFileLock.h"
 
-#include <fcntl.h>
-
 #include <string>
 #include <system_error>
 
@@ -24,17 +22,23 @@ void TraceNotLocked(const qelcore::UString& path, const std::string& reason) {
 PreferencesFileLock::PreferencesFileLock(const qelcore::filesupport::File& file) {
   // Beside the file that a link leads to, so every path to one file takes one
   // lock; a link that leads nowhere makes no lock file.
-  qelcore::UString locked;
-  std::error_code error = qelcore::os::FollowLinks(file.FullPath(), locked);
-  if (error) {
-    TraceNotLocked(file.FullPath() + u".lock", "cannot follow the link to its file: " + error.message());
+  const qelcore::os::Expected<qelcore::UString> locked = qelcore::os::FollowLinks(file.FullPath());
+  if (!locked) {
+    TraceNotLocked(file.FullPath() + u".lock", "cannot follow the link to its file: " + locked.error().message());
     return;
   }
-  const qelcore::UString path = locked + u".lock";
-  file_ = qelcore::os::OpenFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, error);
-  if (!file_.IsOpen()) {
-    TraceNotLocked(path, "cannot open it: " + error.message());
-  } else if ((error = qelcore::os::LockExclusive(file_.Get()))) {
+  const qelcore::UString path = *locked + u".lock";
+  qelcore::os::Expected<qelcore::os::FileHandle> opened =
+      qelcore::os::OpenFile(path, {.access = qelcore::os::Access::kReadWrite,
+                                   .disposition = qelcore::os::Disposition::kCreateOrOpen,
+                                   .flags = qelcore::os::OpenFlags::kDoNotFollowLink,
+                                   .permissions = qelcore::os::Permissions::kPrivate});
+  if (!opened) {
+    TraceNotLocked(path, "cannot open it: " + opened.error().message());
+    return;
+  }
+  file_ = std::move(*opened);
+  if (const std::error_code error = qelcore::os::LockExclusive(file_)) {
     file_.Reset();
     TraceNotLocked(path, "cannot lock it: " + error.message());
   }
@@ -43,7 +47,7 @@ PreferencesFileLock::PreferencesFileLock(const qelcore::filesupport::File& file)
 PreferencesFileLock::~PreferencesFileLock() {
   // Unlocked before the close: a child forked meanwhile shares the open file,
   // and the close alone would leave the lock with it.
-  if (file_.IsOpen()) qelcore::os::Unlock(file_.Get());
+  if (file_.IsOpen()) qelcore::os::Unlock(file_);
 }
 
 }  // namespace OZR::foundation

@@ -2,7 +2,7 @@
 
 #include <qelcore/UString.h>
 #include <qelcore/filesupport/File.h>
-#include <qelcore/os/ScopedDescriptor.h>
+#include <qelcore/os/FileHandle.h>
 
 namespace OZR::foundation {
 
@@ -29,7 +29,7 @@ class PreferencesFileLock {
   PreferencesFileLock& operator=(const PreferencesFileLock&) = delete;
 
  private:
-  qelcore::os::ScopedDescriptor file_;  // open and locked, or empty
+  qelcore::os::FileHandle file_;  // open and locked, or empty
 };
 
 }  // namespace OZR::foundation

@@ -1,11 +1,8 @@
 #include "UnreadableFileCopies.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -43,61 +40,66 @@ std::string UtcStamp() {
 // file system's bytes): a second link, else a new file with its bytes and
 // permission bits. Fails with std::errc::file_exists when `copy` is taken; a
 // copy that cannot be finished is removed.
-std::error_code KeepAs(const std::string& original, const std::string& copy) {
-  std::error_code error = os::AddNativeName(original.c_str(), copy.c_str());
+std::error_code KeepAs(const os::NativeName& original, const os::NativeName& copy) {
+  std::error_code error = os::AddName(original, copy);
   if (!error || error == std::errc::file_exists) return error;
-  const os::ScopedDescriptor source = os::OpenNativeFile(original.c_str(), O_RDONLY, 0, error);
-  if (!source.IsOpen()) return error;
-  os::FileStatus status;
-  if ((error = os::GetFileStatus(source.Get(), status))) return error;
-  std::vector<char> bytes(static_cast<std::size_t>(status.size));
-  if ((error = os::ReadExactly(source.Get(), bytes.data(), bytes.size()))) return error;
-  os::ScopedDescriptor target = os::OpenNativeFile(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600, error);
-  if (!target.IsOpen()) return error;
-  error = os::WriteAll(target.Get(), bytes.data(), bytes.size());
-  if (!error) error = os::SetPermissions(target.Get(), status.permissions);
-  const std::error_code closeError = os::Close(target);
+  const os::Expected<os::FileHandle> source = os::OpenFile(original, {});
+  if (!source) return source.error();
+  const os::Expected<os::FileStatus> status = os::GetFileStatus(*source);
+  if (!status) return status.error();
+  std::vector<char> bytes(static_cast<std::size_t>(status->size));
+  if ((error = os::ReadExactly(*source, bytes.data(), bytes.size()))) return error;
+  os::Expected<os::FileHandle> target = os::OpenFile(copy, {.access = os::Access::kWrite,
+                                                            .disposition = os::Disposition::kCreateNew,
+                                                            .permissions = os::Permissions::kPrivate});
+  if (!target) return target.error();
+  error = os::WriteAll(*target, bytes.data(), bytes.size());
+  if (!error) error = os::SetPermissions(*target, status->permissions);
+  const std::error_code closeError = os::Close(*target);
   if (!error) error = closeError;
-  if (error) os::RemoveNativeName(copy.c_str());
+  // A copy that cannot be removed either stays, cut short, beside the file.
+  if (error) static_cast<void>(os::RemoveName(copy));
   return error;
 }
 
 // Removes the oldest copies named "<name><kCopyMark>..." in `folder` beyond
 // kMaxUnreadableCopies. The names sort as their times do.
-void RemoveOldCopies(const std::string& folder, const std::string& name) {
-  std::error_code error;
-  const os::ScopedDescriptor folderDescriptor = os::OpenNativeFile(folder.c_str(), O_RDONLY | O_DIRECTORY, 0, error);
-  if (!folderDescriptor.IsOpen()) return;
-  const std::string prefix = name + std::string(kCopyMark);
-  std::vector<std::string> copies;
-  os::ForEachEntry(folderDescriptor.Get(), [&](const char* entry) {
-    if (std::string_view(entry).starts_with(prefix)) copies.emplace_back(entry);
-  });
+void RemoveOldCopies(const os::NativeName& folderName, const os::NativeName& name) {
+  const os::Expected<os::FileHandle> folder = os::OpenFile(folderName, {.flags = os::OpenFlags::kFolderOnly});
+  if (!folder) return;
+  const os::NativeName prefix = name + os::NativeName(kCopyMark);
+  std::vector<os::NativeName> copies;
+  // Copies that cannot be listed or removed stay.
+  static_cast<void>(os::ForEachEntry(*folder, [&](const os::NativeName& entry) {
+    if (entry.starts_with(prefix)) copies.push_back(entry);
+  }));
   if (copies.size() <= kMaxUnreadableCopies) return;
   std::sort(copies.begin(), copies.end());
   for (std::size_t i = 0; i + kMaxUnreadableCopies < copies.size(); ++i)
-    os::RemoveNativeNameIn(folderDescriptor.Get(), copies[i].c_str());
+    static_cast<void>(os::RemoveNameIn(*folder, copies[i]));
 }
 
 }  // namespace
 
 std::error_code KeepUnreadableFile(const qelcore::filesupport::File& file) {
   // The bytes are those of the file a link leads to, and are kept beside it.
-  UString path;
-  std::error_code error = os::FollowLinks(file.FullPath(), path);
-  if (error) {
-    TracePreferencesProblem("'" + TraceText(file.FullPath()) +
-                            "' cannot be read and is left as it is: cannot follow its link: " + error.message());
-    return error;
+  const os::Expected<UString> followed = os::FollowLinks(file.FullPath());
+  if (!followed) {
+    TracePreferencesProblem(
+        "'" + TraceText(file.FullPath()) +
+        "' cannot be read and is left as it is: cannot follow its link: " + followed.error().message());
+    return followed.error();
   }
-  const std::optional<qelcore::UTF8String> native = os::NativeName(path, error);
+  const UString& path = *followed;
+  const os::Expected<os::NativeName> native = os::ToNativeName(path);
   if (!native) {
     TracePreferencesProblem(
         "'" + TraceText(path) +
-        "' cannot be read and is left as it is: it has no name in the file system: " + error.message());
-    return error;
+        "' cannot be read and is left as it is: it has no name in the file system: " + native.error().message());
+    return native.error();
   }
-  const std::string original(native->c_str());
+  const os::NativeName& original = *native;
+  std::error_code error;
   const std::string stamp = std::string(kCopyMark) + UtcStamp();
   std::string suffix = stamp;
   for (int n = 2; (error = KeepAs(original, original + suffix)) == std::errc::file_exists && n < 100; ++n)

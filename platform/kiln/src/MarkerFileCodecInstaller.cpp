@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include <qelcore/filesupport/ReplaceFileContents.h>
 #include <qelcore/filesupport/FileException.h>
+#include <qelcore/filesupport/ReplaceFileContents.h>
 #include <qelcore/os/Files.h>
 #include <qelcore/utility/Unicode.h>
 
@@ -45,9 +45,9 @@ qelcore::filesupport::File MarkerFileCodecInstaller::MarkerFile(InstallableCodec
 bool MarkerFileCodecInstaller::IsInstalled(InstallableCodecID codec) {
   if (!CodecName(codec)) return false;
   const qelcore::filesupport::File file = MarkerFile(codec);
-  qelcore::os::FileBytes marker;
-  if (qelcore::os::ReadWholeFile(file.FullPath(), marker)) return false;
-  const std::string_view text = marker.View();
+  const qelcore::os::Expected<qelcore::os::FileBytes> marker = qelcore::os::ReadWholeFile(file.FullPath());
+  if (!marker) return false;
+  const std::string_view text = marker->View();
   return text.substr(0, text.find('\n')) == ManifestHeader(codec);
 }
 

@@ -52,8 +52,7 @@ UString AddTrailingSlash(const UString& path) {
 }
 
 bool ExistsOnDisk(const UString& path) {
-  qelcore::os::FileStatus status;
-  return !qelcore::os::GetFileStatus(path, qelcore::os::Links::kDoNotFollow, status);
+  return qelcore::os::GetFileStatus(path, qelcore::os::Links::kDoNotFollow).has_value();
 }
 
 }  // namespace TRN::PathUtils

@@ -51,7 +51,10 @@ Dir::Dir(const UString& path) : path_(WithoutTrailingSeparators(path)) {}
 
 Dir::Dir(const Dir& parent, const UString& name) : path_(WithoutTrailingSeparators(JoinPath(parent.path_, name))) {}
 
-bool Dir::Exists() const { return os::GetPathKind(path_) == os::PathKind::kDirectory; }
+bool Dir::Exists() const {
+  // A path that cannot be examined (no search permission) counts as missing.
+  return os::GetPathKind(path_).value_or(os::PathKind::kMissing) == os::PathKind::kDirectory;
+}
 
 void Dir::Create() const {
   constexpr std::string_view kAction = "cannot create folder";
@@ -62,7 +65,8 @@ void Dir::Create() const {
 void Dir::Delete() const {
   constexpr std::string_view kAction = "cannot delete folder";
   RequirePath(path_, kAction);
-  switch (os::GetPathKind(path_)) {
+  // A path that cannot be examined counts as missing, as for Exists.
+  switch (os::GetPathKind(path_).value_or(os::PathKind::kMissing)) {
     case os::PathKind::kMissing:
       return;
     case os::PathKind::kDirectory:
@@ -83,8 +87,8 @@ Dir Dir::UserDocsDir() {
   if (std::optional<UString> documents = AbsolutePathFromEnvironment("XDG_DOCUMENTS_DIR")) return Dir(*documents);
   const UString home = HomeDirectory();
   const File userDirs(ConfigHome(), u"user-dirs.dirs");
-  if (os::FileBytes text; !os::ReadWholeFile(userDirs.FullPath(), text)) {
-    if (std::optional<UString> documents = FindUserDirEntry(text.View(), "XDG_DOCUMENTS_DIR", home))
+  if (const os::Expected<os::FileBytes> text = os::ReadWholeFile(userDirs.FullPath())) {
+    if (std::optional<UString> documents = FindUserDirEntry(text->View(), "XDG_DOCUMENTS_DIR", home))
       return Dir(*documents);
   }
   return Dir(Dir(home), u"Documents");

@@ -1,8 +1,8 @@
 #include <qelcore/filesupport/File.h>
 
 #include <qelcore/filesupport/FileException.h>
-#include <qelcore/os/Files.h>
 #include <qelcore/filesupport/PathParts.h>
+#include <qelcore/os/Files.h>
 
 #include "filesupport/PathJoin.h"
 #include "filesupport/PlatformFileSystem.h"
@@ -13,7 +13,10 @@ File::File(const UString& path) : path_(path) {}
 
 File::File(const Dir& folder, const UString& name) : path_(JoinPath(folder.FullPath(), name)) {}
 
-bool File::Exists() const { return os::GetPathKind(path_) == os::PathKind::kFile; }
+bool File::Exists() const {
+  // A path that cannot be examined (no search permission) counts as missing.
+  return os::GetPathKind(path_).value_or(os::PathKind::kMissing) == os::PathKind::kFile;
+}
 
 void File::Create(bool exclusive) const {
   if (const std::error_code error = platform::CreateEmptyFile(path_, exclusive))

@@ -1,20 +1,17 @@
 #include <qelcore/filesupport/MoveWithoutReplacing.h>
 
-#include <optional>
-
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/os/Files.h>
 
 namespace qelcore::filesupport {
 
 void MoveWithoutReplacing(const File& from, const File& to) {
-  std::error_code error;
-  const std::optional<UTF8String> source = os::NativeName(from.FullPath(), error);
-  if (!source) throw file_exception("cannot move a file away from", from.FullPath(), error);
-  const std::optional<UTF8String> target = os::NativeName(to.FullPath(), error);
-  if (!target) throw file_exception("cannot move a file into place at", to.FullPath(), error);
+  const os::Expected<os::NativeName> source = os::ToNativeName(from.FullPath());
+  if (!source) throw file_exception("cannot move a file away from", from.FullPath(), source.error());
+  const os::Expected<os::NativeName> target = os::ToNativeName(to.FullPath());
+  if (!target) throw file_exception("cannot move a file into place at", to.FullPath(), target.error());
   bool oldNameLeft = false;
-  error = os::MoveNativeWithoutReplacing(source->c_str(), target->c_str(), oldNameLeft);
+  const std::error_code error = os::MoveWithoutReplacing(*source, *target, oldNameLeft);
   if (error && oldNameLeft) throw file_exception("moved, but cannot remove the old name of", to.FullPath(), error);
   if (error) throw file_exception("cannot move a file into place at", to.FullPath(), error);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The operating-system side of files and folders beyond the calls of
-// qelcore/os/Files.h. Each function is a thin wrapper over the platform's
-// calls; a port to another system replaces the file that defines them
-// (posix/PlatformFileSystem.cpp here).
+// Files and folders as File and Dir need them, beyond the calls of
+// qelcore/os/Files.h. The first four are made of those calls
+// (filesupport/PlatformFileSystem.cpp); the environment and the account
+// database are asked by the system's own calls, which a port to another
+// system replaces (posix/PlatformFileSystem.cpp here).
 
 #include <optional>
 #include <system_error>

@@ -609,11 +609,10 @@ void LoadPropListFromBuffer(std::string_view bytes, PropList& list) {
 
 void LoadPropList(const UString& path, PropList& list, int flag) {
   if (flag != 0) throw proplist_exception("LoadPropList: unknown flag " + std::to_string(flag));
-  os::FileBytes bytes;
-  if (const std::error_code error = os::ReadWholeFile(path, bytes))
-    throw filesupport::file_exception("cannot read property list", path, error);
+  const os::Expected<os::FileBytes> bytes = os::ReadWholeFile(path);
+  if (!bytes) throw filesupport::file_exception("cannot read property list", path, bytes.error());
   try {
-    list = ParseDocument(bytes.data.get(), bytes.size);
+    list = ParseDocument(bytes->data.get(), bytes->size);
   } catch (const proplist_exception& error) {
     throw proplist_exception("'" + std::string(utility::UTF16ToUTF8(path)) +
                              "' is not a property list: " + error.what());

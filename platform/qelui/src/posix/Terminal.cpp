@@ -1,4 +1,4 @@
-#include "posix/Terminal.h"
+#include "Terminal.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include <qelcore/os/Files.h>
+
+#include "ui/TerminalIO.h"
 
 namespace qelui::terminal {
 namespace {
@@ -34,7 +36,9 @@ SavedTerminal saved;
 // Async-signal-safe: only tcsetattr and write.
 void RestoreTerminal() noexcept {
   if (saved.modesSaved) tcsetattr(saved.inputFd, TCSAFLUSH, &saved.modes);
-  qelcore::os::WriteAll(saved.outputFd, kRestoreSequence, sizeof kRestoreSequence - 1);
+  // A terminal that went away is not restored.
+  static_cast<void>(qelcore::os::WriteAll(qelcore::os::FileRef::FromNative(saved.outputFd), kRestoreSequence,
+                                          sizeof kRestoreSequence - 1));
 }
 
 void RestoreThenDie(int signalNumber) {
@@ -56,19 +60,21 @@ void RestoreAtExit() {
 
 }  // namespace
 
-Size QuerySize(int fd) {
+Size QuerySize(qelcore::os::FileRef file) {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return Size{80, 24};
+  if (ioctl(static_cast<int>(file.Native()), TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    return Size{80, 24};
   return Size{size.ws_col, size.ws_row};
 }
 
-void EnterKeyMode(int inputFd, int outputFd) {
+void EnterKeyMode(qelcore::os::FileRef input, qelcore::os::FileRef output) {
+  const int inputFd = static_cast<int>(input.Native());
   static const bool atExitRegistered = (std::atexit(RestoreAtExit), true);
   (void)atExitRegistered;
   if (saved.active) return;
   saved.inputFd = inputFd;
-  saved.outputFd = outputFd;
-  saved.modesSaved = qelcore::os::IsTerminal(inputFd) && tcgetattr(inputFd, &saved.modes) == 0;
+  saved.outputFd = static_cast<int>(output.Native());
+  saved.modesSaved = qelcore::os::IsTerminal(input) && tcgetattr(inputFd, &saved.modes) == 0;
   if (saved.modesSaved) {
     termios keys = saved.modes;
     keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
@@ -84,7 +90,7 @@ void EnterKeyMode(int inputFd, int outputFd) {
     sigaction(kRestoringSignals[i], &restoring, &saved.previous[i]);
   }
   saved.active = 1;
-  WriteAll(outputFd, kHideCursor);
+  WriteAll(output, kHideCursor);
 }
 
 void LeaveKeyMode() noexcept {
@@ -93,46 +99,6 @@ void LeaveKeyMode() noexcept {
   for (size_t i = 0; i < std::size(kRestoringSignals); ++i)
     sigaction(kRestoringSignals[i], &saved.previous[i], nullptr);
   RestoreTerminal();
-}
-
-void WriteAll(int fd, std::string_view bytes) noexcept { qelcore::os::WriteAll(fd, bytes.data(), bytes.size()); }
-
-WakePipe::WakePipe() {
-  std::error_code error;
-  pipe_ = qelcore::os::MakePipe(error);
-  if (error) throw std::system_error(error, "pipe2");
-}
-
-WakePipe::~WakePipe() = default;
-
-void WakePipe::Wake() noexcept {
-  const char byte = 1;
-  qelcore::os::WriteAll(pipe_.writeEnd.Get(), &byte, 1);  // a full pipe is awake already
-}
-
-void WakePipe::Drain() noexcept {
-  char buffer[64];
-  std::size_t count = 0;
-  while (!qelcore::os::ReadSome(pipe_.readEnd.Get(), buffer, sizeof buffer, count) && count > 0) {
-  }
-}
-
-Readiness WaitForInput(int inputFd, const WakePipe& wake, int timeoutMs) {
-  using qelcore::os::ReadState;
-  // Without input only the wake is waited for; the input's state stays kNothing.
-  qelcore::os::ReadWait waits[2] = {{wake.ReadEnd()}, {inputFd}};
-  qelcore::os::WaitForReadable(std::span(waits, inputFd >= 0 ? 2 : 1), timeoutMs);
-  if (waits[0].state == ReadState::kNothing && waits[1].state == ReadState::kNothing)
-    return Readiness::kTimeout;  // or a failed wait
-  if (waits[0].state == ReadState::kReadable) return Readiness::kWake;
-  if (waits[1].state == ReadState::kReadable) return Readiness::kInput;
-  return Readiness::kInputClosed;  // hung up or failed without data
-}
-
-int ReadSome(int inputFd, char* buffer, int capacity) {
-  std::size_t count = 0;
-  qelcore::os::ReadSome(inputFd, buffer, static_cast<std::size_t>(capacity), count);
-  return static_cast<int>(count);
 }
 
 }  // namespace qelui::terminal

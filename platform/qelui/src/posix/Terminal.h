@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string_view>
-
-#include <qelcore/os/Files.h>
+#include <qelcore/os/FileHandle.h>
 
 // The terminal as the terminal presenter uses it: a thin layer over the
-// operating system's terminal calls, so that another system only replaces
-// this file's implementation.
+// operating system's terminal calls (its size, its modes and the signals
+// that must restore them), so that another system only replaces this
+// folder. Writing to the terminal and waiting for its input go through
+// qelcore/os (ui/TerminalIO.h).
 namespace qelui::terminal {
 
 struct Size {
@@ -14,50 +14,20 @@ struct Size {
   int rows = 0;
 };
 
-// The size of the terminal on fd; 80 x 24 when fd is not a terminal or does
-// not say.
-Size QuerySize(int fd);
+// The size of the terminal open as `file`; 80 x 24 when it is no terminal or
+// does not say.
+Size QuerySize(qelcore::os::FileRef file);
 
-// Puts the terminal on inputFd into key-at-a-time mode (no line editing, no
+// Puts the terminal on `input` into key-at-a-time mode (no line editing, no
 // echo, control keys arrive as bytes instead of signals) and hides the cursor
-// on outputFd. Until LeaveKeyMode, the terminal is also restored when the
+// on `output`. Until LeaveKeyMode, the terminal is also restored when the
 // process ends through exit or a terminating signal. Does only the cursor
-// part when inputFd is not a terminal, and leaves the cursor alone when
-// outputFd is -1 (a terminal that knows no such sequences). One caller at a
-// time.
-void EnterKeyMode(int inputFd, int outputFd);
+// part when `input` is not a terminal, and leaves the cursor alone when
+// `output` is empty (a terminal that knows no such sequences). One caller at
+// a time.
+void EnterKeyMode(qelcore::os::FileRef input, qelcore::os::FileRef output);
 // Restores what EnterKeyMode changed: the terminal's modes, colours and
 // cursor. Does nothing when the terminal is not in key mode.
 void LeaveKeyMode() noexcept;
-
-// Writes all of bytes to fd, retrying short writes; gives up quietly on an
-// error (a terminal that went away).
-void WriteAll(int fd, std::string_view bytes) noexcept;
-
-// A pipe whose write end wakes a thread waiting in WaitForInput.
-class WakePipe {
- public:
-  WakePipe();
-  ~WakePipe();
-  WakePipe(const WakePipe&) = delete;
-  WakePipe& operator=(const WakePipe&) = delete;
-
-  void Wake() noexcept;
-  // Empties the pipe after a wake.
-  void Drain() noexcept;
-  int ReadEnd() const { return pipe_.readEnd.Get(); }
-
- private:
-  qelcore::os::Pipe pipe_;
-};
-
-enum class Readiness { kTimeout, kInput, kWake, kInputClosed };
-
-// Waits until inputFd has bytes (or is closed), wake is woken, or timeoutMs
-// pass (negative: no limit). inputFd -1 waits for the wake alone.
-Readiness WaitForInput(int inputFd, const WakePipe& wake, int timeoutMs);
-
-// Reads what inputFd holds now, up to capacity bytes; 0 at end of input.
-int ReadSome(int inputFd, char* buffer, int capacity);
 
 }  // namespace qelui::terminal

@@ -12,8 +12,9 @@
 #include <qelcore/threads/Mutex.h>
 #include <qelui/ui/OS_Window.h>
 
-#include "posix/Terminal.h"
+#include "Terminal.h"
 #include "ui/TerminalFrame.h"
+#include "ui/TerminalIO.h"
 #include "ui/TerminalKeys.h"
 
 namespace qelui::ui {
@@ -30,9 +31,9 @@ constexpr auto kLineInterval = std::chrono::seconds(TerminalPresenter::kSecondsP
 // and its terminal thread, which waits for keys and for the next frame slot.
 class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
  public:
-  Core(int inputFd, int outputFd, Options options, scribe::CellSupplier& supplier)
-      : inputFd_(inputFd),
-        outputFd_(outputFd),
+  Core(qelcore::os::FileRef input, qelcore::os::FileRef output, Options options, scribe::CellSupplier& supplier)
+      : input_(input),
+        output_(output),
         options_(options),
         interval_(options.redraw ? std::chrono::duration_cast<Clock::duration>(kFrameInterval)
                                  : std::chrono::duration_cast<Clock::duration>(kLineInterval)),
@@ -50,7 +51,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     }
     try {
       if (first) {
-        terminal::EnterKeyMode(inputFd_, options_.redraw ? outputFd_ : -1);
+        terminal::EnterKeyMode(input_, options_.redraw ? output_ : qelcore::os::FileRef());
         reservedRows_ = 0;
         lastSurface_.reset();
         lastLine_.clear();
@@ -97,7 +98,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     if (last) {
       StopThread();
       if (options_.redraw) {
-        terminal::WriteAll(outputFd_, terminal_frame::Erase(reservedRows_));
+        terminal::WriteAll(output_, terminal_frame::Erase(reservedRows_));
         reservedRows_ = 0;
         lastSurface_.reset();
       }
@@ -152,12 +153,12 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     if (!options_.redraw) {
       std::string line = terminal_frame::StatusLine(window);
       if (line == lastLine_) return;
-      terminal::WriteAll(outputFd_, line + "\n");
+      terminal::WriteAll(output_, line + "\n");
       lastLine_ = std::move(line);
       frames_.fetch_add(1, std::memory_order_relaxed);
       return;
     }
-    const terminal::Size size = terminal::QuerySize(outputFd_);
+    const terminal::Size size = terminal::QuerySize(output_);
     std::unique_ptr<scribe::CellSurface> surface = terminal_frame::Render(window, supplier_, size.columns);
     std::string bytes;
     if (surface->Height() > reservedRows_) {
@@ -165,7 +166,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
       reservedRows_ = surface->Height();
     }
     bytes += terminal_frame::Encode(lastSurface_.get(), *surface, options_.colour);
-    terminal::WriteAll(outputFd_, bytes);
+    terminal::WriteAll(output_, bytes);
     lastSurface_ = std::move(surface);
     frames_.fetch_add(1, std::memory_order_relaxed);
   }
@@ -197,7 +198,7 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
   }
 
   void RunTerminalThread() {
-    bool inputOpen = inputFd_ >= 0;
+    bool inputOpen = input_.IsOpen();
     for (;;) {
       int timeoutMs = -1;
       {
@@ -213,13 +214,13 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
           }
         }
       }
-      switch (terminal::WaitForInput(inputOpen ? inputFd_ : -1, wake_, timeoutMs)) {
+      switch (terminal::WaitForInput(inputOpen ? input_ : qelcore::os::FileRef(), wake_, timeoutMs)) {
         case terminal::Readiness::kWake:
           wake_.Drain();
           break;
         case terminal::Readiness::kInput: {
           char buffer[256];
-          const int count = terminal::ReadSome(inputFd_, buffer, sizeof buffer);
+          const int count = terminal::ReadSome(input_, buffer, sizeof buffer);
           if (count == 0) {
             inputOpen = false;
           } else if (terminal_keys::HoldsCancelKey(std::string_view(buffer, static_cast<size_t>(count)))) {
@@ -236,8 +237,8 @@ class TerminalPresenter::Core : public std::enable_shared_from_this<Core> {
     }
   }
 
-  const int inputFd_;
-  const int outputFd_;
+  const qelcore::os::FileRef input_;
+  const qelcore::os::FileRef output_;
   const Options options_;
   const Clock::duration interval_;  // between frames (or status lines)
   scribe::CellSupplier& supplier_;
@@ -265,10 +266,11 @@ TerminalPresenter::Options TerminalPresenter::OptionsFromEnvironment() {
   return Options{.colour = !noColor || !*noColor, .redraw = !termName.empty() && termName != "dumb"};
 }
 
-TerminalPresenter::TerminalPresenter(int inputFd, int outputFd) : TerminalPresenter(inputFd, outputFd, Options{}) {}
+TerminalPresenter::TerminalPresenter(qelcore::os::FileRef input, qelcore::os::FileRef output)
+    : TerminalPresenter(input, output, Options{}) {}
 
-TerminalPresenter::TerminalPresenter(int inputFd, int outputFd, Options options)
-    : core_(std::make_shared<Core>(inputFd, outputFd, options, supplier_)) {}
+TerminalPresenter::TerminalPresenter(qelcore::os::FileRef input, qelcore::os::FileRef output, Options options)
+    : core_(std::make_shared<Core>(input, output, options, supplier_)) {}
 
 TerminalPresenter::~TerminalPresenter() = default;
 

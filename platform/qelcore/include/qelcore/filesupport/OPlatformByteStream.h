@@ -7,9 +7,8 @@
 #include <qelcore/Export.h>
 #include <qelcore/UString.h>
 #include <qelcore/filesupport/File.h>
-#include <qelcore/os/ScopedDescriptor.h>
-
-struct iovec;
+#include <qelcore/os/FileHandle.h>
+#include <qelcore/os/NativeName.h>
 
 namespace qelcore::filesupport {
 
@@ -44,10 +43,10 @@ class QELCORE_API OPlatformByteStream {
   // file_exception.
   OPlatformByteStream(const File& file, int flags);
   // The same with `openName`, the file's OpenName converted beforehand.
-  OPlatformByteStream(const File& file, const UTF8String& openName, int flags);
+  OPlatformByteStream(const File& file, const os::NativeName& openName, int flags);
   // The name by which the file system knows `file`; empty for a path that
   // names none (see NativePath.h), which a stream then refuses to open.
-  static UTF8String OpenName(const File& file);
+  static os::NativeName OpenName(const File& file);
   OPlatformByteStream(const OPlatformByteStream&) = delete;
   OPlatformByteStream& operator=(const OPlatformByteStream&) = delete;
 
@@ -85,10 +84,10 @@ class QELCORE_API OPlatformByteStream {
   void LockExclusive();
 
  private:
-  void WritePieces(std::span<iovec> pieces);
+  void WritePieces(std::span<const std::span<const std::byte>> pieces);
 
-  UString path_;                     // named in failures
-  os::ScopedDescriptor descriptor_;  // the platform's handle of the open file
+  UString path_;         // named in failures
+  os::FileHandle file_;  // the open file
   // The stream's position, and where the file's own position stands (-1 when
   // unknown). Moving the position costs nothing until the next Write.
   std::int64_t position_ = 0;

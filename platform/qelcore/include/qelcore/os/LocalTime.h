@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include <qelcore/Export.h>
+#include <qelcore/os/Expected.h>
 
 // The system's calendar: the clock and the time zone in effect.
 namespace qelcore::os {
@@ -11,9 +12,8 @@ namespace qelcore::os {
 QELCORE_API long long CurrentTime() noexcept;
 
 // The local broken-down time of `seconds` since the epoch, through the time
-// zone in effect (TZ). False, with `out` unspecified, when the conversion
-// rejects the value (a year the calendar functions cannot represent). Any
-// thread.
-QELCORE_API bool ToLocalTime(long long seconds, std::tm& out) noexcept;
+// zone in effect (TZ), or, when the conversion rejects the value (a year the
+// calendar functions cannot represent), the system's reason. Any thread.
+QELCORE_API Expected<std::tm> ToLocalTime(long long seconds) noexcept;
 
 }  // namespace qelcore::os

@@ -24,8 +24,8 @@ class QEL_CAPABILITY("mutex") Mutex {
   std::mutex mutex_;
 };
 
-// Holds a Mutex from construction to destruction, or until Unlock; Lock takes
-// it again. Used by one thread, on the stack.
+// Holds a Mutex from construction to destruction, or until Unlock. Used by one
+// thread, on the stack.
 //
 // A wait on a std::condition_variable goes through Native(): the condition
 // releases the mutex while it waits and holds it again when the wait returns,
@@ -42,7 +42,6 @@ class QEL_SCOPED_CAPABILITY MutexLock {
   MutexLock& operator=(const MutexLock&) = delete;
 
   void Unlock() QEL_RELEASE() { lock_.unlock(); }
-  void Lock() QEL_ACQUIRE() { lock_.lock(); }
 
   // The held lock, for std::condition_variable's waits only.
   std::unique_lock<std::mutex>& Native() noexcept { return lock_; }

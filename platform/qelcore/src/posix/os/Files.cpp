@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,60 +24,63 @@
 #include <qelcore/filesupport/NativePath.h>
 
 namespace qelcore::os {
+
+static_assert(kMostPiecesGathered <= IOV_MAX);
+
 std::error_code LastError() noexcept { return {errno, std::system_category()}; }
 
-std::optional<UTF8String> NativeName(const UString& path, std::error_code& error) {
+Expected<NativeName> ToNativeName(const UString& path) {
   // A NUL would cut the name short and so name another file.
-  if (path.find(u'\0') != UString::npos) {
-    error = std::make_error_code(std::errc::invalid_argument);
-    return std::nullopt;
-  }
+  if (path.find(u'\0') != UString::npos) return std::errc::invalid_argument;
   std::optional<UTF8String> native = filesupport::NativeBytesOfPath(path);
-  if (!native) error = std::make_error_code(std::errc::illegal_byte_sequence);
-  return native;
+  if (!native) return std::errc::illegal_byte_sequence;
+  return NativeName(native->data(), native->size());
 }
 
 namespace {
 
-// Opening is on the hot path of the encoding log (one open per record), so
-// every form inlines this rather than call another.
-inline ScopedDescriptor Open(int folder, const char* name, int flags, int mode, std::error_code& error) {
-  int descriptor;
-  do {
-    descriptor = ::openat(folder, name, flags | O_CLOEXEC, mode);
-  } while (descriptor < 0 && errno == EINTR);
-  error = descriptor < 0 ? LastError() : std::error_code();
-  return ScopedDescriptor(descriptor);
+int Descriptor(FileRef file) noexcept { return static_cast<int>(file.Native()); }
+
+FileHandle Adopt(int descriptor) noexcept { return FileHandle::Adopt(descriptor); }
+
+constexpr mode_t ModeOf(Permissions permissions) noexcept { return permissions == Permissions::kPrivate ? 0600 : 0666; }
+
+// The system's open flags for `options`; the file is always closed on exec.
+constexpr int FlagsOf(const OpenOptions& options) noexcept {
+  int flags = O_CLOEXEC;
+  switch (options.access) {
+    case Access::kRead:
+      flags |= O_RDONLY;
+      break;
+    case Access::kWrite:
+      flags |= O_WRONLY;
+      break;
+    case Access::kReadWrite:
+      flags |= O_RDWR;
+      break;
+  }
+  switch (options.disposition) {
+    case Disposition::kOpenExisting:
+      break;
+    case Disposition::kCreateNew:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case Disposition::kCreateOrOpen:
+      flags |= O_CREAT;
+      break;
+    case Disposition::kCreateOrTruncate:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+  }
+  if (Has(options.flags, OpenFlags::kAppend)) flags |= O_APPEND;
+  if (Has(options.flags, OpenFlags::kDoNotFollowLink)) flags |= O_NOFOLLOW;
+  if (Has(options.flags, OpenFlags::kFolderOnly)) flags |= O_DIRECTORY;
+  // A regular file never waits at its open, so asking not to changes
+  // nothing for one; it keeps a FIFO without a reader from holding the
+  // open up.
+  if (Has(options.flags, OpenFlags::kNeverWait) || Has(options.flags, OpenFlags::kRegularFileOnly)) flags |= O_NONBLOCK;
+  return flags;
 }
-
-}  // namespace
-
-ScopedDescriptor OpenNativeFile(const char* nativePath, int flags, int mode, std::error_code& error) {
-  return Open(AT_FDCWD, nativePath, flags, mode, error);
-}
-
-ScopedDescriptor OpenNativeFileIn(int folder, const char* name, int flags, int mode, std::error_code& error) {
-  return Open(folder, name, flags, mode, error);
-}
-
-ScopedDescriptor Duplicate(int descriptor, std::error_code& error) {
-  const int duplicate = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-  error = duplicate < 0 ? LastError() : std::error_code();
-  return ScopedDescriptor(duplicate);
-}
-
-std::error_code Close(ScopedDescriptor& descriptor) {
-  // No retry after EINTR: Linux frees the descriptor even then.
-  return ::close(descriptor.Release()) != 0 ? LastError() : std::error_code();
-}
-
-ScopedDescriptor OpenFile(const UString& path, int flags, int mode, std::error_code& error) {
-  const std::optional<UTF8String> native = NativeName(path, error);
-  if (!native) return ScopedDescriptor();
-  return OpenNativeFile(native->c_str(), flags, mode, error);
-}
-
-namespace {
 
 // Whether the open `descriptor` is a regular file; false with `error` set when
 // that cannot be found out.
@@ -89,35 +93,62 @@ bool IsRegularFile(int descriptor, std::error_code& error) {
   return false;
 }
 
-}  // namespace
-
-ScopedDescriptor OpenRegularNativeFile(const char* nativePath, int flags, int mode, std::error_code& error,
-                                       bool& notRegular) {
-  notRegular = false;
-  ScopedDescriptor descriptor = Open(AT_FDCWD, nativePath, flags | O_NONBLOCK, mode, error);
-  if (!descriptor.IsOpen() || IsRegularFile(descriptor.Get(), error)) return descriptor;
-  descriptor.Reset();
-  if (!error) {
-    notRegular = true;
-    error = std::make_error_code(std::errc::invalid_argument);
+// Opening is on the hot path of the encoding log (one open per record), so
+// every form inlines this rather than call another.
+inline Expected<FileHandle> Open(int folder, const char* name, const OpenOptions& options) {
+  int descriptor;
+  do {
+    descriptor = ::openat(folder, name, FlagsOf(options), ModeOf(options.permissions));
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return LastError();
+  FileHandle file = Adopt(descriptor);
+  if (Has(options.flags, OpenFlags::kRegularFileOnly)) {
+    std::error_code error;
+    if (!IsRegularFile(descriptor, error)) return error ? error : std::make_error_code(std::errc::invalid_argument);
   }
-  return descriptor;
+  return file;
 }
 
-bool IsTerminal(int descriptor) noexcept { return ::isatty(descriptor) == 1; }
+}  // namespace
 
-std::error_code ReadWholeFile(const UString& path, FileBytes& bytes) {
-  std::error_code error;
-  const ScopedDescriptor file = OpenFile(path, O_RDONLY, 0, error);
-  if (!file.IsOpen()) return error;
+Expected<FileHandle> OpenFile(const NativeName& name, OpenOptions options) {
+  return Open(AT_FDCWD, name.c_str(), options);
+}
+
+Expected<FileHandle> OpenFileIn(FileRef folder, const NativeName& name, OpenOptions options) {
+  return Open(Descriptor(folder), name.c_str(), options);
+}
+
+Expected<FileHandle> OpenFile(const UString& path, OpenOptions options) {
+  Expected<NativeName> native = ToNativeName(path);
+  if (!native) return native.error();
+  return Open(AT_FDCWD, native->c_str(), options);
+}
+
+Expected<FileHandle> Duplicate(FileRef file) {
+  const int duplicate = ::fcntl(Descriptor(file), F_DUPFD_CLOEXEC, 0);
+  if (duplicate < 0) return LastError();
+  return Adopt(duplicate);
+}
+
+std::error_code Close(FileHandle& file) {
+  // No retry after EINTR: Linux frees the descriptor even then.
+  return ::close(static_cast<int>(file.Release())) != 0 ? LastError() : std::error_code();
+}
+
+bool IsTerminal(FileRef file) noexcept { return ::isatty(Descriptor(file)) == 1; }
+
+Expected<FileBytes> ReadWholeFile(const UString& path) {
+  const Expected<FileHandle> file = OpenFile(path, {});
+  if (!file) return file.error();
   struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) return LastError();
-  if (S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (::fstat(Descriptor(*file), &status) != 0) return LastError();
+  if (S_ISDIR(status.st_mode)) return std::errc::is_a_directory;
   // The size is a hint: read until the end, so a file that grows or shrinks
   // meanwhile is still read whole.
   std::size_t capacity = static_cast<std::size_t>(status.st_size) + 1;
+  FileBytes bytes;
   bytes.data.reset(new char[capacity]);
-  bytes.size = 0;
   for (;;) {
     if (bytes.size == capacity) {
       capacity *= 2;
@@ -125,64 +156,77 @@ std::error_code ReadWholeFile(const UString& path, FileBytes& bytes) {
       std::memcpy(larger.get(), bytes.data.get(), bytes.size);
       bytes.data = std::move(larger);
     }
-    std::size_t count = 0;
-    if (const std::error_code error = ReadSome(file.Get(), bytes.data.get() + bytes.size, capacity - bytes.size, count))
-      return error;
-    if (count == 0) return {};
-    bytes.size += count;
+    const Expected<std::size_t> count = ReadSome(*file, bytes.data.get() + bytes.size, capacity - bytes.size);
+    if (!count) return count.error();
+    if (*count == 0) return bytes;
+    bytes.size += *count;
   }
 }
 
-std::error_code ReadSome(int descriptor, void* data, std::size_t capacity, std::size_t& count) noexcept {
+Expected<std::size_t> ReadSome(FileRef file, void* data, std::size_t capacity) noexcept {
   ssize_t read;
   do {
-    read = ::read(descriptor, data, capacity);
+    read = ::read(Descriptor(file), data, capacity);
   } while (read < 0 && errno == EINTR);
-  count = read < 0 ? 0 : static_cast<std::size_t>(read);
-  return read < 0 ? LastError() : std::error_code();
+  if (read < 0) return LastError();
+  return static_cast<std::size_t>(read);
 }
 
-std::error_code ReadExactly(int descriptor, void* data, std::size_t size) {
+std::error_code ReadExactly(FileRef file, void* data, std::size_t size) {
   auto* const bytes = static_cast<char*>(data);
-  for (std::size_t done = 0, count = 0; done < size; done += count) {
-    if (const std::error_code error = ReadSome(descriptor, bytes + done, size - done, count)) return error;
-    if (count == 0) return std::make_error_code(std::errc::io_error);
+  for (std::size_t done = 0; done < size;) {
+    const Expected<std::size_t> count = ReadSome(file, bytes + done, size - done);
+    if (!count) return count.error();
+    if (*count == 0) return std::make_error_code(std::errc::io_error);
+    done += *count;
   }
   return {};
 }
 
-std::error_code WriteAll(int descriptor, const void* data, std::size_t size) noexcept {
-  iovec piece{const_cast<void*>(data), size};
-  return WriteAll(descriptor, std::span<iovec>(&piece, 1));
+std::error_code WriteAll(FileRef file, const void* data, std::size_t size) noexcept {
+  const std::span<const std::byte> piece(static_cast<const std::byte*>(data), size);
+  return WriteAll(file, std::span(&piece, 1));
 }
 
-std::error_code WriteAll(int descriptor, std::span<iovec> pieces) noexcept {
+std::error_code WriteAll(FileRef file, std::span<const std::span<const std::byte>> pieces) noexcept {
+  const int descriptor = Descriptor(file);
+  // The pieces of the next gathered write, in the system's form; the first
+  // one may start inside its piece after a short write.
+  iovec gathered[kMostPiecesGathered];
+  std::size_t skip = 0;  // bytes of the first piece written already
   while (!pieces.empty()) {
-    if (pieces.front().iov_len == 0) {
+    if (pieces.front().size() == skip) {
       pieces = pieces.subspan(1);
+      skip = 0;
       continue;
     }
-    // One piece goes through write, which the kernel serves faster than a
-    // gathered write of one piece. A gathered write takes at most IOV_MAX
-    // pieces; the rest go in the next turns.
-    const ssize_t written =
-        pieces.size() == 1
-            ? ::write(descriptor, pieces.front().iov_base, pieces.front().iov_len)
-            : ::writev(descriptor, pieces.data(), static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX)));
+    ssize_t written;
+    if (pieces.size() == 1) {
+      // One piece goes through write, which the kernel serves faster than a
+      // gathered write of one piece.
+      written = ::write(descriptor, pieces.front().data() + skip, pieces.front().size() - skip);
+    } else {
+      // A gathered write takes at most IOV_MAX pieces; the rest go in the
+      // next turns.
+      const std::size_t count = std::min(pieces.size(), kMostPiecesGathered);
+      for (std::size_t i = 0; i < count; ++i)
+        gathered[i] = {const_cast<std::byte*>(pieces[i].data()), pieces[i].size()};
+      gathered[0].iov_base = static_cast<std::byte*>(gathered[0].iov_base) + skip;
+      gathered[0].iov_len -= skip;
+      written = ::writev(descriptor, gathered, static_cast<int>(count));
+    }
     if (written < 0) {
       if (errno == EINTR) continue;
       return LastError();
     }
     // Move past what was written: whole pieces first, then part of the next.
-    auto left = static_cast<std::size_t>(written);
-    while (left > 0 && left >= pieces.front().iov_len) {
-      left -= pieces.front().iov_len;
+    auto left = static_cast<std::size_t>(written) + skip;
+    skip = 0;
+    while (!pieces.empty() && left >= pieces.front().size()) {
+      left -= pieces.front().size();
       pieces = pieces.subspan(1);
     }
-    if (left > 0) {
-      pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + left;
-      pieces.front().iov_len -= left;
-    }
+    skip = left;
   }
   return {};
 }
@@ -199,11 +243,12 @@ PathKind KindOfMode(unsigned mode) {
   return S_ISREG(mode) ? PathKind::kFile : S_ISDIR(mode) ? PathKind::kDirectory : PathKind::kOther;
 }
 
-std::error_code Examine(int folder, const char* path, int flags, FileStatus& status) {
+Expected<FileStatus> Examine(int folder, const char* path, int flags) {
   constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_INO | STATX_SIZE |
                                STATX_MTIME | STATX_CTIME | STATX_BTIME;
   struct statx found {};
   if (::statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, kWanted, &found) != 0) return LastError();
+  FileStatus status;
   status.kind = KindOfMode(found.stx_mode);
   status.device = makedev(found.stx_dev_major, found.stx_dev_minor);
   status.inode = found.stx_ino;
@@ -211,33 +256,33 @@ std::error_code Examine(int folder, const char* path, int flags, FileStatus& sta
   status.linkCount = found.stx_nlink;
   status.permissions = found.stx_mode & 07777u;
   status.ownedByCurrentUser = found.stx_uid == ::geteuid();
+  status.othersHaveAccess = (found.stx_mode & (S_IRWXG | S_IRWXO)) != 0;
   status.modification = TimestampIf(found, STATX_MTIME, found.stx_mtime);
   status.change = TimestampIf(found, STATX_CTIME, found.stx_ctime);
   status.birth = TimestampIf(found, STATX_BTIME, found.stx_btime);
-  return {};
+  return status;
 }
+
+constexpr int LinkFlags(Links links) { return links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW; }
 
 }  // namespace
 
-std::error_code GetFileStatus(const UString& path, Links links, FileStatus& status) {
-  std::error_code error;
-  const std::optional<UTF8String> native = NativeName(path, error);
-  if (!native) return error;
-  return Examine(AT_FDCWD, native->c_str(), links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW, status);
+Expected<FileStatus> GetFileStatus(const UString& path, Links links) {
+  const Expected<NativeName> native = ToNativeName(path);
+  if (!native) return native.error();
+  return Examine(AT_FDCWD, native->c_str(), LinkFlags(links));
 }
 
-std::error_code GetFileStatus(int descriptor, FileStatus& status) {
-  return Examine(descriptor, "", AT_EMPTY_PATH, status);
+Expected<FileStatus> GetFileStatus(FileRef file) { return Examine(Descriptor(file), "", AT_EMPTY_PATH); }
+
+Expected<FileStatus> GetFileStatusIn(FileRef folder, const NativeName& name, Links links) {
+  return Examine(Descriptor(folder), name.c_str(), LinkFlags(links));
 }
 
-std::error_code GetNativeFileStatusIn(int folder, const char* name, Links links, FileStatus& status) {
-  return Examine(folder, name, links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW, status);
-}
-
-std::error_code ForEachEntry(int folder, const std::function<void(const char* name)>& visit) {
+std::error_code ForEachEntry(FileRef folder, const std::function<void(const NativeName& name)>& visit) {
   // The listing reads through a descriptor of its own, so the caller's keeps
   // its position and stays open.
-  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listed = ::openat(Descriptor(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return LastError();
   DIR* const listing = ::fdopendir(listed);
   if (listing == nullptr) {
@@ -245,68 +290,83 @@ std::error_code ForEachEntry(int folder, const std::function<void(const char* na
     ::close(listed);
     return error;
   }
-  while (const dirent* entry = ::readdir(listing)) visit(entry->d_name);
+  NativeName name;
+  while (const dirent* entry = ::readdir(listing)) {
+    name.assign(entry->d_name);
+    visit(name);
+  }
   ::closedir(listing);
   return {};
 }
 
-std::error_code LinkOpenFile(int descriptor, const char* nativePath) {
-  const std::string openFile = "/proc/self/fd/" + std::to_string(descriptor);
-  if (::linkat(AT_FDCWD, openFile.c_str(), AT_FDCWD, nativePath, AT_SYMLINK_FOLLOW) == 0) return {};
+Expected<FileHandle> MakeUnnamedFile(const NativeName& folder) {
+  int descriptor;
+  do {
+    descriptor = ::openat(AT_FDCWD, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, ModeOf(Permissions::kShared));
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return LastError();
+  return Adopt(descriptor);
+}
+
+std::error_code LinkOpenFile(FileRef file, const NativeName& name) {
+  const std::string openFile = "/proc/self/fd/" + std::to_string(Descriptor(file));
+  if (::linkat(AT_FDCWD, openFile.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
   // Without /proc, naming the descriptor itself needs a privilege.
-  if (errno == ENOENT && ::linkat(descriptor, "", AT_FDCWD, nativePath, AT_EMPTY_PATH) == 0) return {};
+  if (errno == ENOENT && ::linkat(Descriptor(file), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return {};
   return LastError();
 }
 
-std::error_code MakeCompleteNativeFile(const char* nativePath, std::span<const std::byte> bytes, int mode) {
-  const std::string_view path(nativePath);
+std::error_code MakeCompleteFile(const NativeName& name, std::span<const std::byte> bytes) {
+  const std::string_view path(name);
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string_view::npos ? std::string(".")
-                             : slash == 0                    ? std::string("/")
-                                                             : std::string(path.substr(0, slash));
-  std::error_code error;
-  const ScopedDescriptor file = OpenNativeFile(folder.c_str(), O_TMPFILE | O_WRONLY, mode, error);
-  if (!file.IsOpen()) return error;
-  if ((error = WriteAll(file.Get(), bytes.data(), bytes.size()))) return error;
-  return LinkOpenFile(file.Get(), nativePath);
+  const NativeName folder = slash == std::string_view::npos ? NativeName(".")
+                            : slash == 0                    ? NativeName("/")
+                                                            : NativeName(path.substr(0, slash));
+  const Expected<FileHandle> file = MakeUnnamedFile(folder);
+  if (!file) return file.error();
+  if (std::error_code error = WriteAll(*file, bytes.data(), bytes.size())) return error;
+  return LinkOpenFile(*file, name);
 }
 
-std::error_code MoveNativeName(const char* from, const char* to) {
-  return ::rename(from, to) != 0 ? LastError() : std::error_code();
+std::error_code MoveName(const NativeName& from, const NativeName& to) {
+  return ::rename(from.c_str(), to.c_str()) != 0 ? LastError() : std::error_code();
 }
 
-std::error_code RemoveNativeName(const char* nativePath) { return RemoveNativeNameIn(AT_FDCWD, nativePath); }
-
-std::error_code RemoveNativeNameIn(int folder, const char* name) {
-  return ::unlinkat(folder, name, 0) != 0 ? LastError() : std::error_code();
+std::error_code RemoveName(const NativeName& name) {
+  return ::unlink(name.c_str()) != 0 ? LastError() : std::error_code();
 }
 
-std::error_code SetPermissions(int descriptor, unsigned permissions) {
-  return ::fchmod(descriptor, static_cast<mode_t>(permissions & 07777u)) != 0 ? LastError() : std::error_code();
+std::error_code RemoveNameIn(FileRef folder, const NativeName& name) {
+  return ::unlinkat(Descriptor(folder), name.c_str(), 0) != 0 ? LastError() : std::error_code();
 }
 
-PathKind GetPathKind(const UString& path) {
-  std::error_code error;
-  const std::optional<UTF8String> native = NativeName(path, error);
+std::error_code SetPermissions(FileRef file, unsigned bits) {
+  return ::fchmod(Descriptor(file), static_cast<mode_t>(bits & 07777u)) != 0 ? LastError() : std::error_code();
+}
+
+std::error_code SetPermissions(FileRef file, Permissions permissions) {
+  return SetPermissions(file, static_cast<unsigned>(ModeOf(permissions)));
+}
+
+Expected<PathKind> GetPathKind(const UString& path) {
+  const Expected<NativeName> native = ToNativeName(path);
+  // A path with no native form names no file.
+  if (!native) return PathKind::kMissing;
   struct stat info {};
-  if (!native || ::stat(native->c_str(), &info) != 0) return PathKind::kMissing;
-  return KindOfMode(info.st_mode);
+  if (::stat(native->c_str(), &info) == 0) return KindOfMode(info.st_mode);
+  if (errno == ENOENT || errno == ENOTDIR) return PathKind::kMissing;
+  return LastError();
 }
 
-std::error_code FollowLinks(const UString& path, UString& resolved) {
-  std::error_code error;
-  const std::optional<UTF8String> native = NativeName(path, error);
+Expected<UString> FollowLinks(const UString& path) {
+  const Expected<NativeName> native = ToNativeName(path);
   struct stat info {};
-  if (!native || ::lstat(native->c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-    resolved = path;
-    return {};
-  }
+  if (!native || ::lstat(native->c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
   // The system follows the chain as it would for an open, relative links
   // against their own folders, and counts the links it follows.
   const std::unique_ptr<char, decltype(&::free)> target(::realpath(native->c_str(), nullptr), &::free);
   if (!target) return LastError();
-  resolved = filesupport::PathFromNativeBytes(target.get());
-  return {};
+  return filesupport::PathFromNativeBytes(target.get());
 }
 
 namespace {
@@ -344,23 +404,19 @@ std::error_code MakeNativeFolders(const std::string& nativePath, bool& made) {
 
 }  // namespace
 
-std::error_code MakeFolders(const UString& path, bool& made) {
-  made = false;
-  if (path.empty()) return std::make_error_code(std::errc::invalid_argument);
-  std::error_code error;
-  const std::optional<UTF8String> native = NativeName(path, error);
-  if (!native) return error;
-  return MakeNativeFolders(std::string(native->data(), native->size()), made);
+Expected<bool> MakeFolders(const UString& path) {
+  if (path.empty()) return std::errc::invalid_argument;
+  const Expected<NativeName> native = ToNativeName(path);
+  if (!native) return native.error();
+  bool made = false;
+  if (std::error_code error = MakeNativeFolders(*native, made)) return error;
+  return made;
 }
 
-Pipe MakePipe(std::error_code& error) {
+Expected<Pipe> MakePipe() {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = LastError();
-    return {};
-  }
-  error.clear();
-  return {ScopedDescriptor(ends[0]), ScopedDescriptor(ends[1])};
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return LastError();
+  return Pipe{Adopt(ends[0]), Adopt(ends[1])};
 }
 
 std::error_code WaitForReadable(std::span<ReadWait> waits, int timeoutMs) {
@@ -368,7 +424,7 @@ std::error_code WaitForReadable(std::span<ReadWait> waits, int timeoutMs) {
   pollfd onStack[kMostOnStack];
   std::vector<pollfd> onHeap;
   pollfd* const polled = waits.size() <= kMostOnStack ? onStack : (onHeap.resize(waits.size()), onHeap.data());
-  for (std::size_t i = 0; i < waits.size(); ++i) polled[i] = {waits[i].descriptor, POLLIN, 0};
+  for (std::size_t i = 0; i < waits.size(); ++i) polled[i] = {Descriptor(waits[i].file), POLLIN, 0};
   int ready;
   do {
     ready = ::poll(polled, static_cast<nfds_t>(waits.size()), timeoutMs);
@@ -383,60 +439,60 @@ std::error_code WaitForReadable(std::span<ReadWait> waits, int timeoutMs) {
   return error;
 }
 
-bool NativeEntryExists(const char* nativePath) noexcept {
+bool EntryExists(const NativeName& name) noexcept {
   struct stat info {};
-  return ::lstat(nativePath, &info) == 0;
+  return ::lstat(name.c_str(), &info) == 0;
 }
 
-std::error_code LockExclusive(int descriptor) {
+std::error_code LockExclusive(FileRef file) {
   int locked;
-  while ((locked = ::flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
+  while ((locked = ::flock(Descriptor(file), LOCK_EX)) != 0 && errno == EINTR) {
   }
   return locked != 0 ? LastError() : std::error_code();
 }
 
-std::error_code TryLockExclusive(int descriptor) {
+std::error_code TryLockExclusive(FileRef file) {
   int locked;
-  while ((locked = ::flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  while ((locked = ::flock(Descriptor(file), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   return locked != 0 ? LastError() : std::error_code();
 }
 
-void Unlock(int descriptor) noexcept { ::flock(descriptor, LOCK_UN); }
+void Unlock(FileRef file) noexcept { ::flock(Descriptor(file), LOCK_UN); }
 
-std::error_code SyncToDisk(int descriptor) { return ::fsync(descriptor) != 0 ? LastError() : std::error_code(); }
+std::error_code SyncToDisk(FileRef file) { return ::fsync(Descriptor(file)) != 0 ? LastError() : std::error_code(); }
 
-std::int64_t Seek(int descriptor, std::int64_t offset, SeekFrom from, std::error_code& error) noexcept {
+Expected<std::int64_t> Seek(FileRef file, std::int64_t offset, SeekFrom from) noexcept {
   const int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
-  const off_t position = ::lseek(descriptor, static_cast<off_t>(offset), whence);
-  error = position < 0 ? LastError() : std::error_code();
-  return position;
+  const off_t position = ::lseek(Descriptor(file), static_cast<off_t>(offset), whence);
+  if (position < 0) return LastError();
+  return static_cast<std::int64_t>(position);
 }
 
-std::error_code SetLength(int descriptor, std::int64_t length) {
+std::error_code SetLength(FileRef file, std::int64_t length) {
   int result;
-  while ((result = ::ftruncate(descriptor, static_cast<off_t>(length))) != 0 && errno == EINTR) {
+  while ((result = ::ftruncate(Descriptor(file), static_cast<off_t>(length))) != 0 && errno == EINTR) {
   }
   return result != 0 ? LastError() : std::error_code();
 }
 
-ScopedDescriptor MakeUniqueNativeFile(std::string& nativeTemplate, std::error_code& error) {
-  ScopedDescriptor file(::mkostemp(nativeTemplate.data(), O_CLOEXEC));
-  if (!file.IsOpen()) error = LastError();
-  return file;
+Expected<FileHandle> MakeUniqueFile(NativeName& nameTemplate) {
+  const int descriptor = ::mkostemp(nameTemplate.data(), O_CLOEXEC);
+  if (descriptor < 0) return LastError();
+  return Adopt(descriptor);
 }
 
-std::error_code AddNativeName(const char* existing, const char* added) {
-  return ::link(existing, added) == 0 ? std::error_code() : LastError();
+std::error_code AddName(const NativeName& existing, const NativeName& added) {
+  return ::link(existing.c_str(), added.c_str()) == 0 ? std::error_code() : LastError();
 }
 
-std::error_code MoveNativeWithoutReplacing(const char* source, const char* target, bool& oldNameLeft) {
+std::error_code MoveWithoutReplacing(const NativeName& source, const NativeName& target, bool& oldNameLeft) {
   oldNameLeft = false;
-  if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return {};
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
   // EINVAL: a file system that cannot refuse to replace in a rename.
   if (errno != EINVAL && errno != ENOSYS) return LastError();
-  if (std::error_code error = AddNativeName(source, target)) return error;
-  std::error_code error = RemoveNativeName(source);
+  if (std::error_code error = AddName(source, target)) return error;
+  std::error_code error = RemoveName(source);
   oldNameLeft = static_cast<bool>(error);
   return error;
 }

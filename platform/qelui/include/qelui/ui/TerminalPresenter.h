@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <qelcore/os/FileHandle.h>
 #include <qelui/Export.h>
 #include <qelui/scribe/CellSupplier.h>
 #include <qelui/ui/Presenter.h>
@@ -34,7 +35,7 @@ namespace qelui::ui {
 // when it changed, its final state when it is hidden (lines stay: nothing is
 // erased).
 //
-// The file descriptors are not owned; they must stay open for the presenter's
+// The files are not owned; they must stay open for the presenter's
 // life. Show and Hide on the main thread; Invalidate from any thread. One
 // terminal presenter at a time per terminal.
 class QELUI_API TerminalPresenter : public Presenter {
@@ -52,8 +53,9 @@ class QELUI_API TerminalPresenter : public Presenter {
   // unset, empty or "dumb".
   static Options OptionsFromEnvironment();
 
-  TerminalPresenter(int inputFd, int outputFd);
-  TerminalPresenter(int inputFd, int outputFd, Options options);
+  // An empty `input` reads no keys.
+  TerminalPresenter(qelcore::os::FileRef input, qelcore::os::FileRef output);
+  TerminalPresenter(qelcore::os::FileRef input, qelcore::os::FileRef output, Options options);
   ~TerminalPresenter() override;
 
   scribe::SupplierInterface* GetDrawSupplier() override { return &supplier_; }

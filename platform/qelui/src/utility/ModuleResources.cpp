@@ -1,9 +1,8 @@
 // Module resources on a system without a resource section: each module
 // registers the resources compiled into it, at load, in a process-wide table.
+// Which module an address lies in the system tells (posix/ModuleHandle.cpp).
 
 #include <qelui/utility/ModuleResources.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <vector>
@@ -41,12 +40,6 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-ModuleHandle GetModuleHandleForAddress(const void* address) {
-  Dl_info info{};
-  if (dladdr(address, &info) == 0) return nullptr;
-  return info.dli_fbase;
-}
 
 std::optional<std::string> FindModuleResource(ModuleHandle module, std::string_view type, std::string_view name) {
   ResourceTable& table = Table();

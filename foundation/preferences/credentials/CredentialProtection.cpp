@@ -1,11 +1,11 @@
-#include "../CredentialProtection.h"
+#include "CredentialProtection.h"
 
 #include <sodium.h>
 
-#include "../../PreferencesTrace.h"
+#include "../PreferencesTrace.h"
 #include "CredentialKeyFile.h"
 
-// Sealing on this platform: libsodium's secret box (XSalsa20 with Poly1305)
+// Sealing: libsodium's secret box (XSalsa20 with Poly1305)
 // under the user's key file (CredentialKeyFile.h). The sealed bytes are a
 // fresh random 24-byte nonce followed by the ciphertext and its 16-byte tag.
 namespace OZR::foundation::platform {

@@ -1,9 +1,6 @@
 #include <qelcore/filesupport/ReplaceFileContents.h>
 
-#include <fcntl.h>
-
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,7 +24,7 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-std::string TemporaryPath(const std::string& folder, const std::string& name) {
+os::NativeName TemporaryPath(const os::NativeName& folder, const os::NativeName& name) {
   return folder + "/." + name + "." + RandomSuffix();
 }
 
@@ -43,8 +40,8 @@ bool IsTemporaryName(std::string_view entry, std::string_view name) {
 // Removes the temporaries of `name` in `folder` that no process holds: a
 // living save holds the lock of its temporary, so one that nobody holds was
 // left by a save that was killed.
-void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
-  os::RemoveUnheldFiles(folder.c_str(), [&name](const char* entry) { return IsTemporaryName(entry, name); });
+void RemoveAbandonedTemporaries(const os::NativeName& folder, const os::NativeName& name) {
+  os::RemoveUnheldFiles(folder, [&name](const os::NativeName& entry) { return IsTemporaryName(entry, name); });
 }
 
 // The temporary file that will become the target. Where the file system
@@ -61,22 +58,28 @@ class TemporaryFile {
   // The name is made here rather than by mkstemp so that the kernel gives the
   // new file the mode of any plain new file (0666 less the umask); mkstemp
   // would make it 0600.
-  TemporaryFile(const std::string& folder, const std::string& name, bool unnamed) : folder_(folder), name_(name) {
+  TemporaryFile(const os::NativeName& folder, const os::NativeName& name, bool unnamed) : folder_(folder), name_(name) {
     if (unnamed) {
-      descriptor_ = os::OpenNativeFile(folder.c_str(), O_TMPFILE | O_WRONLY, 0666, openError_);
-      if (!descriptor_.IsOpen()) return;
+      os::Expected<os::FileHandle> file = os::MakeUnnamedFile(folder);
+      if (!file) {
+        openError_ = file.error();
+        return;
+      }
+      file_ = std::move(*file);
       Hold();
       return;
     }
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       path_ = TemporaryPath(folder, name);
-      bool held = false;
-      descriptor_ = os::MakeHeldNativeFile(path_.c_str(), O_WRONLY, 0666, held, openError_);
-      if (descriptor_.IsOpen()) {
-        if (held) KeepLock();
+      os::Expected<os::HeldFile> made = os::MakeHeldFile(path_);
+      if (made) {
+        file_ = std::move(made->file);
+        openError_.clear();
+        if (made->held) KeepLock();
         return;
       }
+      openError_ = made.error();
       path_.clear();
       if (openError_ != std::errc::file_exists) return;
     }
@@ -84,14 +87,15 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    descriptor_.Reset();
-    if (!path_.empty() && !committed_) os::RemoveNativeName(path_.c_str());
+    file_.Reset();
+    // A temporary that cannot be removed is left for a later save to remove.
+    if (!path_.empty() && !committed_) static_cast<void>(os::RemoveName(path_));
     lock_.Reset();
   }
 
   // Why the file could not be made; empty when it was.
   std::error_code OpenError() const { return openError_; }
-  int Descriptor() const { return descriptor_.Get(); }
+  os::FileRef Handle() const { return file_; }
 
   // Gives an unnamed file its name, ".<name>.XXXXXX"; a named one has it.
   std::error_code Name() {
@@ -99,8 +103,8 @@ class TemporaryFile {
     constexpr int kAttempts = 100;
     std::error_code error;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      std::string path = TemporaryPath(folder_, name_);
-      error = os::LinkOpenFile(descriptor_.Get(), path.c_str());
+      os::NativeName path = TemporaryPath(folder_, name_);
+      error = os::LinkOpenFile(file_, path);
       if (!error) {
         path_ = std::move(path);
         return {};
@@ -112,10 +116,10 @@ class TemporaryFile {
 
   // Closes the file, reporting the errors that a close can surface; the lock
   // stays held.
-  std::error_code Close() { return os::Close(descriptor_); }
+  std::error_code Close() { return os::Close(file_); }
 
-  std::error_code RenameOver(const std::string& target) {
-    if (std::error_code error = os::MoveNativeName(path_.c_str(), target.c_str())) return error;
+  std::error_code RenameOver(const os::NativeName& target) {
+    if (std::error_code error = os::MoveName(path_, target)) return error;
     committed_ = true;
     return {};
   }
@@ -124,29 +128,26 @@ class TemporaryFile {
   // Takes the file's lock and keeps it. On a file system without locks the
   // temporary goes unheld; no other save can then take a lock to remove it.
   void Hold() {
-    if (!os::LockExclusive(descriptor_.Get())) KeepLock();
+    if (!os::LockExclusive(file_)) KeepLock();
   }
-  // Keeps the lock that the file's descriptor holds through a second
-  // descriptor of the same open file, so that it outlasts Close().
-  void KeepLock() {
-    std::error_code ignored;
-    lock_ = os::Duplicate(descriptor_.Get(), ignored);
-  }
+  // Keeps the lock that the file's handle holds through a second handle of
+  // the same open file, so that it outlasts Close(); without one the
+  // temporary goes unheld after Close().
+  void KeepLock() { lock_ = os::Duplicate(file_).value_or(os::FileHandle()); }
 
-  const std::string folder_;
-  const std::string name_;
-  std::string path_;  // empty while the file has no name
-  os::ScopedDescriptor descriptor_;
-  os::ScopedDescriptor lock_;
+  const os::NativeName folder_;
+  const os::NativeName name_;
+  os::NativeName path_;  // empty while the file has no name
+  os::FileHandle file_;
+  os::FileHandle lock_;
   std::error_code openError_;
   bool committed_ = false;
 };
 
-std::error_code SyncFolder(const std::string& folder) {
-  std::error_code error;
-  const os::ScopedDescriptor descriptor = os::OpenNativeFile(folder.c_str(), O_RDONLY | O_DIRECTORY, 0, error);
-  if (!descriptor.IsOpen()) return error;
-  return os::SyncToDisk(descriptor.Get());
+std::error_code SyncFolder(const os::NativeName& folder) {
+  const os::Expected<os::FileHandle> opened = os::OpenFile(folder, {.flags = os::OpenFlags::kFolderOnly});
+  if (!opened) return opened.error();
+  return os::SyncToDisk(*opened);
 }
 
 }  // namespace
@@ -159,40 +160,38 @@ void ReplaceFileContents(const File& target, std::string_view bytes, bool syncTo
 
   // A path that names no file cannot be replaced; the system's reason says so.
   const auto native = [&fail](const UString& path) {
-    std::error_code error;
-    std::optional<UTF8String> bytes = os::NativeName(path, error);
-    if (!bytes) fail("cannot replace file", error);
-    return std::string(bytes->data(), bytes->size());
+    os::Expected<os::NativeName> name = os::ToNativeName(path);
+    if (!name) fail("cannot replace file", name.error());
+    return std::move(*name);
   };
   // A link is followed to the file it leads to, and that file is replaced in
   // its own folder, so the links stay as they are. A chain that ends nowhere
   // or runs in a loop fails here, before anything is made.
-  UString replacedPath;
-  if (std::error_code error = os::FollowLinks(targetPath, replacedPath)) fail("cannot follow the link", error);
+  const os::Expected<UString> followed = os::FollowLinks(targetPath);
+  if (!followed) fail("cannot follow the link", followed.error());
+  const UString& replacedPath = *followed;
   const File replaced(replacedPath);
-  const std::string nativeTarget = native(replacedPath);
+  const os::NativeName nativeTarget = native(replacedPath);
   const UString parentPath = replaced.Parent().FullPath();
-  const std::string folder = parentPath.empty() ? std::string(".") : native(parentPath);
-  const std::string name = native(replaced.GetName());
+  const os::NativeName folder = parentPath.empty() ? os::NativeName(".") : native(parentPath);
+  const os::NativeName name = native(replaced.GetName());
   if (name.empty()) fail("cannot replace file", std::make_error_code(std::errc::invalid_argument));
 
   RemoveAbandonedTemporaries(folder, name);
 
-  os::FileStatus old;
-  const bool replacesAFile =
-      !os::GetFileStatus(replacedPath, os::Links::kFollow, old) && old.kind == os::PathKind::kFile;
+  const os::Expected<os::FileStatus> old = os::GetFileStatus(replacedPath, os::Links::kFollow);
+  const bool replacesAFile = old && old->kind == os::PathKind::kFile;
   const auto writeTemporary = [&](bool unnamed) {
     auto temporary = std::make_unique<TemporaryFile>(folder, name, unnamed);
     if (temporary->OpenError()) return temporary;
     if (replacesAFile) {
-      if (std::error_code error = os::SetPermissions(temporary->Descriptor(), old.permissions))
+      if (std::error_code error = os::SetPermissions(temporary->Handle(), old->permissions))
         fail("cannot carry the permissions over to the replacement of", error);
     }
-    if (std::error_code error = os::WriteAll(temporary->Descriptor(), bytes.data(), bytes.size()))
+    if (std::error_code error = os::WriteAll(temporary->Handle(), bytes.data(), bytes.size()))
       fail("cannot write the replacement of", error);
     if (syncToDisk) {
-      if (std::error_code error = os::SyncToDisk(temporary->Descriptor()))
-        fail("cannot sync the replacement of", error);
+      if (std::error_code error = os::SyncToDisk(temporary->Handle())) fail("cannot sync the replacement of", error);
     }
     return temporary;
   };

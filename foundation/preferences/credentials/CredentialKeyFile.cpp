@@ -1,11 +1,7 @@
 #include "CredentialKeyFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include <qelcore/config/Config.h>
@@ -14,14 +10,14 @@
 #include <qelcore/filesupport/FileException.h>
 #include <qelcore/os/Files.h>
 
-#include "../../PreferencesTrace.h"
+#include "../PreferencesTrace.h"
 
 namespace OZR::foundation::platform {
 namespace {
 
 using qelcore::filesupport::Dir;
 using qelcore::filesupport::File;
-using qelcore::os::ScopedDescriptor;
+namespace os = qelcore::os;
 
 const char16_t kKeyFileName[] = u"OZRCredentialKey";
 
@@ -41,20 +37,20 @@ Dir KeyFolder() {
   return File(versioned.FullPath()).Parent();
 }
 
-KeyRead ReadKeyFile(const std::string& path, CredentialKey& key) {
-  std::error_code error;
-  const ScopedDescriptor file = qelcore::os::OpenNativeFile(path.c_str(), O_RDONLY | O_NOFOLLOW, 0, error);
-  if (!file.IsOpen()) {
-    if (error == std::errc::no_such_file_or_directory) return KeyRead::kMissing;
-    TraceKeyFailure(path, "cannot open it: " + error.message());
+KeyRead ReadKeyFile(const os::NativeName& path, CredentialKey& key) {
+  const os::Expected<os::FileHandle> file = os::OpenFile(path, {.flags = os::OpenFlags::kDoNotFollowLink});
+  if (!file) {
+    if (file.error() == std::errc::no_such_file_or_directory) return KeyRead::kMissing;
+    TraceKeyFailure(path, "cannot open it: " + file.error().message());
     return KeyRead::kRefused;
   }
-  qelcore::os::FileStatus status;
-  if ((error = qelcore::os::GetFileStatus(file.Get(), status))) {
-    TraceKeyFailure(path, "cannot examine it: " + error.message());
+  const os::Expected<os::FileStatus> examined = os::GetFileStatus(*file);
+  if (!examined) {
+    TraceKeyFailure(path, "cannot examine it: " + examined.error().message());
     return KeyRead::kRefused;
   }
-  if (status.kind != qelcore::os::PathKind::kFile) {
+  const os::FileStatus& status = *examined;
+  if (status.kind != os::PathKind::kFile) {
     TraceKeyFailure(path, "it is not a regular file");
     return KeyRead::kRefused;
   }
@@ -62,7 +58,7 @@ KeyRead ReadKeyFile(const std::string& path, CredentialKey& key) {
     TraceKeyFailure(path, "it belongs to another user");
     return KeyRead::kRefused;
   }
-  if ((status.permissions & (S_IRWXG | S_IRWXO)) != 0) {
+  if (status.othersHaveAccess) {
     char mode[12];
     std::snprintf(mode, sizeof mode, "%04o", status.permissions);
     TraceKeyFailure(path, std::string("other users have access to it (mode ") + mode + ", must be 0600)");
@@ -73,27 +69,26 @@ KeyRead ReadKeyFile(const std::string& path, CredentialKey& key) {
                     "it holds " + std::to_string(status.size) + " bytes, not " + std::to_string(CredentialKey::size()));
     return KeyRead::kRefused;
   }
-  if (qelcore::os::ReadExactly(file.Get(), key.data(), key.size())) {
+  if (os::ReadExactly(*file, key.data(), key.size())) {
     TraceKeyFailure(path, "cannot read it");
     return KeyRead::kRefused;
   }
   return KeyRead::kRead;
 }
 
-// Forces the new entry of `folder` to disk, so the key outlives a crash.
-void SyncFolder(const std::string& folder) {
-  std::error_code ignored;
-  const ScopedDescriptor file = qelcore::os::OpenNativeFile(folder.c_str(), O_RDONLY | O_DIRECTORY, 0, ignored);
-  if (file.IsOpen()) qelcore::os::SyncToDisk(file.Get());
+// Forces the new entry of `folder` to disk, so the key outlives a crash;
+// where that fails the key is used all the same.
+void SyncFolder(const os::NativeName& folder) {
+  const os::Expected<os::FileHandle> file = os::OpenFile(folder, {.flags = os::OpenFlags::kFolderOnly});
+  if (file) static_cast<void>(os::SyncToDisk(*file));
 }
 
 // Makes a new key file at `path`, or reads the one that another process made
 // first. The temporary file is removed on every path.
-bool CreateKeyFile(const Dir& keyFolder, const std::string& path, CredentialKey& key) {
-  std::error_code error;
-  const std::optional<qelcore::UTF8String> folder = qelcore::os::NativeName(keyFolder.FullPath(), error);
+bool CreateKeyFile(const Dir& keyFolder, const os::NativeName& path, CredentialKey& key) {
+  const os::Expected<os::NativeName> folder = os::ToNativeName(keyFolder.FullPath());
   if (!folder) {
-    TraceKeyFailure(path, "its folder has no name in the file system: " + error.message());
+    TraceKeyFailure(path, "its folder has no name in the file system: " + folder.error().message());
     return false;
   }
   try {
@@ -102,27 +97,27 @@ bool CreateKeyFile(const Dir& keyFolder, const std::string& path, CredentialKey&
     TraceKeyFailure(path, std::string("cannot make its folder: ") + error.what());
     return false;
   }
-  std::string temporary = std::string(folder->c_str()) + "/.OZRCredentialKey.XXXXXX";
-  std::error_code makeError;
-  const ScopedDescriptor file = qelcore::os::MakeUniqueNativeFile(temporary, makeError);
-  if (!file.IsOpen()) {
-    TraceKeyFailure(path, "cannot make a temporary file beside it: " + makeError.message());
+  os::NativeName temporary = *folder + "/.OZRCredentialKey.XXXXXX";
+  const os::Expected<os::FileHandle> file = os::MakeUniqueFile(temporary);
+  if (!file) {
+    TraceKeyFailure(path, "cannot make a temporary file beside it: " + file.error().message());
     return false;
   }
   CredentialKey fresh;
   randombytes_buf(fresh.data(), fresh.size());
-  std::error_code writeError = qelcore::os::SetPermissions(file.Get(), 0600);
-  if (!writeError) writeError = qelcore::os::WriteAll(file.Get(), fresh.data(), fresh.size());
-  if (!writeError) writeError = qelcore::os::SyncToDisk(file.Get());
-  const std::error_code linkError =
-      writeError ? std::error_code() : qelcore::os::AddNativeName(temporary.c_str(), path.c_str());
-  qelcore::os::RemoveNativeName(temporary.c_str());
+  std::error_code writeError = os::SetPermissions(*file, os::Permissions::kPrivate);
+  if (!writeError) writeError = os::WriteAll(*file, fresh.data(), fresh.size());
+  if (!writeError) writeError = os::SyncToDisk(*file);
+  const std::error_code linkError = writeError ? std::error_code() : os::AddName(temporary, path);
+  // A temporary that cannot be removed stays beside the key; it holds no
+  // key that anything uses.
+  static_cast<void>(os::RemoveName(temporary));
   if (writeError) {
     TraceKeyFailure(path, "cannot write it: " + writeError.message());
     return false;
   }
   if (!linkError) {
-    SyncFolder(folder->c_str());
+    SyncFolder(*folder);
     std::memcpy(key.data(), fresh.data(), key.size());
     return true;
   }
@@ -149,14 +144,12 @@ bool LoadCredentialKey(CredentialKey& key) {
     TracePreferencesProblem("credential key not available: the client has no name yet");
     return false;
   }
-  std::error_code error;
-  const std::optional<qelcore::UTF8String> native =
-      qelcore::os::NativeName(File(folder, kKeyFileName).FullPath(), error);
+  const os::Expected<os::NativeName> native = os::ToNativeName(File(folder, kKeyFileName).FullPath());
   if (!native) {
     TracePreferencesProblem("credential key not available: its path has no name in the file system");
     return false;
   }
-  const std::string path(native->c_str());
+  const os::NativeName& path = *native;
   switch (ReadKeyFile(path, key)) {
     case KeyRead::kRead:
       return true;

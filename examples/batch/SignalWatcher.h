@@ -1,12 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 
-#include <signal.h>
-
-// The few operating-system services of ozrin-batch that standard C++ lacks.
 namespace ozrin {
 
 // Turns the interrupt and terminate signals (Ctrl-C, SIGTERM) into calls of
@@ -14,7 +10,8 @@ namespace ozrin {
 // instead of dying with a partial output on disk. The signals are blocked in
 // the constructing thread and in every thread started after it: construct the
 // watcher before any other thread. The destructor stops the thread and
-// restores the signal mask.
+// restores the signal mask. The watching itself is the system's
+// (posix/SignalWatcher.cpp).
 class SignalWatcher {
  public:
   explicit SignalWatcher(std::function<void(int signal)> onSignal);
@@ -23,9 +20,8 @@ class SignalWatcher {
   SignalWatcher& operator=(const SignalWatcher&) = delete;
 
  private:
-  sigset_t previousMask_;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace ozrin

@@ -4,7 +4,7 @@
 
 #include <array>
 
-// The per-user key that seals credentials on this platform: 32 random bytes in
+// The per-user key that seals credentials: 32 random bytes in
 // the file "OZRCredentialKey" of the core layer's preferences folder of this
 // client without its version (on Linux $XDG_CONFIG_HOME, else ~/.config, then
 // the company and the client name), so every version of the application and
