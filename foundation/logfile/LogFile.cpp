@@ -42,9 +42,9 @@ constexpr char kTimeFormat[] = "%m/%d/%Y %I:%M:%S %p";
 // in the classic locale.
 constexpr char kUnrepresentableTime[] = "--/--/---- --:--:-- --";
 
-// Both locks are created on first use and never destroyed, so that the log can be used from static initialisers and
-// destructors of other modules. Always taken in the order instanceMutex, then
-// writeMutex.
+// Both locks are created on first use and never destroyed, so that the log
+// can be used from static initialisers and destructors of other modules.
+// Always taken in the order instanceMutex, then writeMutex.
 RecursiveMutex& instanceMutex() {
   static qelcore::utility::NeverDestroyed<RecursiveMutex> mutex;
   return *mutex;
