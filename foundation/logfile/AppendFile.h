@@ -33,7 +33,8 @@ class AppendFile {
   // missing (an existing file is never emptied); every write then lands at
   // the end of the file, also when other processes append to it. What is no
   // regular file (a folder, a FIFO, a device) is refused without waiting:
-  // std::errc::invalid_argument for one that opened but is not regular. When
+  // qelcore::os::FileError::kNotRegularFile (a case of
+  // std::errc::invalid_argument) for one that opened but is not regular. When
   // the file's folder is missing and is the preferences folder, which
   // clearing the preferences deletes while the log lives, makes it and tries
   // once more; a folder that a host named for its log is the host's to make.

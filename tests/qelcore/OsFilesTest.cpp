@@ -145,6 +145,22 @@ TEST_F(OsFilesTest, OpenOptionsSayWhatIsMadeKeptOrRefused) {
   EXPECT_EQ(ReadFileBytes(home() / "clip"), "abcd") << "appended at the end";
 }
 
+// A file that is no regular one is told from the system's own invalid
+// argument, while it still reads and compares as one.
+TEST_F(OsFilesTest, ANotRegularFileIsToldFromTheSystemsInvalidArgument) {
+  std::filesystem::create_directory(home() / "folder");
+  const Expected<FileHandle> folder = OpenFile(PathOf("folder"), {.flags = OpenFlags::kRegularFileOnly});
+  EXPECT_EQ(folder.error(), FileError::kNotRegularFile);
+  EXPECT_EQ(folder.error(), std::errc::invalid_argument);
+  EXPECT_EQ(folder.error().message(), std::make_error_code(std::errc::invalid_argument).message());
+  WriteFileBytes(home() / "clip", "abc");
+  const Expected<FileHandle> file = OpenFile(PathOf("clip"), {.access = Access::kReadWrite});
+  ASSERT_TRUE(file.has_value()) << file.error().message();
+  const std::error_code systems = SetLength(*file, -1);
+  EXPECT_EQ(systems, std::errc::invalid_argument);
+  EXPECT_NE(systems, FileError::kNotRegularFile);
+}
+
 // What cannot be examined is told from what is not there.
 TEST_F(OsFilesTest, GetPathKindReportsWhatItCannotExamine) {
   std::filesystem::create_directory(home() / "closed");

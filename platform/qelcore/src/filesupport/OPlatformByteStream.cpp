@@ -35,7 +35,7 @@ OPlatformByteStream::OPlatformByteStream(const File& file, const os::NativeName&
                  .disposition = appending_ ? os::Disposition::kCreateOrOpen : os::Disposition::kOpenExisting,
                  .flags = appending_ ? os::OpenFlags::kAppend | os::OpenFlags::kRegularFileOnly
                                      : os::OpenFlags::kRegularFileOnly});
-  if (opened.error() == std::errc::invalid_argument)
+  if (opened.error() == os::FileError::kNotRegularFile)
     throw file_exception("cannot write to what is not a regular file", path_, opened.error());
   if (!opened) throw file_exception(kAction, path_, opened.error());
   file_ = std::move(*opened);

@@ -25,6 +25,7 @@
 #include <qelcore/Export.h>
 #include <qelcore/UString.h>
 #include <qelcore/os/Expected.h>
+#include <qelcore/os/FileError.h>
 #include <qelcore/os/FileHandle.h>
 #include <qelcore/os/NativeName.h>
 
@@ -56,7 +57,8 @@ enum class OpenFlags : unsigned {
   kFolderOnly = 1u << 2,       // anything but a folder fails (not_a_directory)
   kNeverWait = 1u << 3,        // the open never waits (for a FIFO's reader, say)
   // Keeps the file only when it is a regular one: anything else fails with
-  // std::errc::invalid_argument, after an open that never waits.
+  // FileError::kNotRegularFile (a case of std::errc::invalid_argument, see
+  // FileError.h), after an open that never waits.
   kRegularFileOnly = 1u << 4,
 };
 constexpr OpenFlags operator|(OpenFlags a, OpenFlags b) noexcept {

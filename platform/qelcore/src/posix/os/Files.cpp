@@ -104,7 +104,7 @@ inline Expected<FileHandle> Open(int folder, const char* name, const OpenOptions
   FileHandle file = Adopt(descriptor);
   if (Has(options.flags, OpenFlags::kRegularFileOnly)) {
     std::error_code error;
-    if (!IsRegularFile(descriptor, error)) return error ? error : std::make_error_code(std::errc::invalid_argument);
+    if (!IsRegularFile(descriptor, error)) return error ? error : make_error_code(FileError::kNotRegularFile);
   }
   return file;
 }
