@@ -30,6 +30,8 @@ RecordWriter::RecordWriter(std::unique_ptr<LogTarget> encodingLog, std::unique_p
 
 void RecordWriter::Write(bool toEncodingLog, bool toErrorLog, std::span<const char16_t> lead,
                          std::span<const char16_t> text) {
+  // Waits here while a change of file waits for the records being written.
+  { qelcore::threads::MutexLock noChangeWaiting(changeMutex_); }
   qelcore::threads::ReaderLock targets(targetsMutex_);
   if (toEncodingLog && toErrorLog) {
     qelcore::threads::MutexLock order(bothLogsMutex_);
@@ -42,6 +44,7 @@ void RecordWriter::Write(bool toEncodingLog, bool toErrorLog, std::span<const ch
 
 void RecordWriter::SetTarget(std::size_t file, std::unique_ptr<LogTarget> target) {
   {
+    qelcore::threads::MutexLock change(changeMutex_);
     qelcore::threads::WriterLock targets(targetsMutex_);
     targets_[file].swap(target);
   }

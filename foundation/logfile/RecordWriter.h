@@ -45,11 +45,19 @@ class RecordWriter {
   // Makes `target` file `file`'s (kEncodingLog or kErrorLog) and returns once
   // no record is being written to the file it replaces: each record goes
   // whole to the file its log had when its write began, before the change or
-  // after it. Not guaranteed: that the change does not also wait behind
-  // records begun after it was called.
+  // after it. A record whose write begins while the change waits waits for
+  // it, so the change returns while other threads keep writing. Not
+  // guaranteed: that no record begun just as the change was called goes
+  // before it (at most one a thread).
   void SetTarget(std::size_t file, std::unique_ptr<LogTarget> target);
 
  private:
+  // Held by a change of file while it waits for targetsMutex_, and taken and
+  // let go by every Write before it takes targetsMutex_ shared: so records
+  // begun after the change wait for it. Without it, writers that keep
+  // targetsMutex_ shared between them would hold a change off for as long
+  // as they write, since the shared mutex may favour readers.
+  qelcore::threads::Mutex changeMutex_;
   // Held shared by every Write for the whole of its appends, so that the
   // files it read stay its log's until it is done; held exclusively only to
   // replace a file.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,49 @@ TEST_F(LogFileThreadsTest, PathChangesWhileThreadsWriteSendEachRecordWholeToOneO
     int notOnce = 0;
     for (const int count : landed) notOnce += count != 1;
     EXPECT_EQ(notOnce, 0) << "records lost or written twice";
+  }
+}
+
+// A path change made while threads write without pause returns while they
+// are still writing: it waits for the records being written, not until the
+// writers fall silent. Each writer stops once the change has returned, or
+// after kMostRecords records if it never does.
+TEST_F(LogFileThreadsTest, PathChangeReturnsWhileThreadsKeepWriting) {
+  constexpr int kMostRecords = 5000;
+  const struct {
+    const char* name;
+    unsigned int destinations;
+  } cases[] = {
+      {"records to both logs", LogFile::kLogToEncodingLog | LogFile::kLogToErrorLog},
+      {"records to the encoding log", LogFile::kLogToEncodingLog},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogFile* log = LogFile::GetInstance();
+    std::atomic<bool> changed{false};
+    std::latch allWriting(kThreads);
+    std::vector<int> written(kThreads, 0);
+    std::vector<std::thread> writers;
+    for (int thread = 0; thread < kThreads; ++thread) {
+      writers.emplace_back([&, thread] {
+        int record = 0;
+        for (; record < kMostRecords && (record == 0 || !changed.load()); ++record) {
+          const std::u16string text = RecordText(thread, record);
+          log->WriteToLog(UString(text.begin(), text.end()), false, c.destinations, 0);
+          if (record == 0) allWriting.count_down();
+        }
+        written[static_cast<std::size_t>(thread)] = record;
+      });
+    }
+    allWriting.wait();
+    UString moved = ToUString(home() / (std::string(c.name) + ".txt"));
+    log->SetLogFilePath(moved);
+    changed = true;
+    for (std::thread& writer : writers) writer.join();
+
+    for (int thread = 0; thread < kThreads; ++thread)
+      EXPECT_LT(written[static_cast<std::size_t>(thread)], kMostRecords) << "thread " << thread << " wrote on";
+    LogFile::Terminate();
   }
 }
 
