@@ -61,23 +61,24 @@ struct LogTarget;
 // trace, and again only after the trace settings change.
 //
 // Ownership and threads. GetInstance creates the one instance on first use and
-// owns it until Terminate. WriteToLog and AddNewLineSeperator may be called from
-// any thread. A call appends its record itself, to each of its files in one
-// open, write and close, as another process would, and waits for no other
-// thread's file calls: so records of different threads never interleave, and
-// each file holds them in the order their writes reached it. A record sent to
-// both logs holds one lock of the instance from its first file to the end of
-// its second, so that records sent to both are in the same order in both
-// (such records wait for one another). The trace line is sent under one
-// process-wide recursive lock, after the call's files. GetInstance holds its
-// own creation lock while it writes the header. SetLogFilePath and
-// SetErrorLogFilePath may be called while other threads write: the change
-// waits for the records being written, so each record goes whole to the file
-// its log had when its write began, before the change or after it, and no
-// record ever writes to a path given up. The other operations take no lock:
-// callers keep them from running while another thread writes (and keep the
-// path operations from running at once with one another), and call Terminate
-// only once no other thread uses the log.
+// owns it until Terminate. WriteToLog and AddNewLineSeperator may be called
+// from any thread. A call appends its record itself, to each of its files in
+// one open, write and close, as another process would, and waits for no other
+// thread's file calls but where this paragraph says: so records of different
+// threads never interleave, and each file holds them in the order their writes
+// reached it. A record sent to both logs holds one lock of the instance from
+// its first file to the end of its second, so that records sent to both are in
+// the same order in both (such records wait for one another). The trace line is
+// sent under one process-wide recursive lock, after the call's files.
+// GetInstance holds its own creation lock while it writes the header.
+// SetLogFilePath and SetErrorLogFilePath may be called while other threads
+// write: the change waits for the records being written, and records begun
+// while it waits wait for it, so each record goes whole to the file its log had
+// when its write began, before the change or after it, no record ever writes to
+// a path given up, and the change returns while others keep writing. The other
+// operations take no lock: callers keep them from running while another thread
+// writes (and keep the path operations from running at once with one another),
+// and call Terminate only once no other thread uses the log.
 //
 // Failure. File-system failures are never reported: a log that cannot be
 // opened, or whose path names no regular file (a FIFO, a device: refused
