@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <latch>
@@ -173,8 +174,9 @@ TEST_F(LogFileThreadsTest, PathChangesWhileThreadsWriteSendEachRecordWholeToOneO
 
 // A path change made while threads write without pause returns while they
 // are still writing: it waits for the records being written, not until the
-// writers fall silent. Each writer stops once the change has returned, or
-// after kMostRecords records if it never does.
+// writers fall silent, and nothing reaches the file given up once it has
+// returned. Each writer stops once the change has returned, or after
+// kMostRecords records if it never does.
 TEST_F(LogFileThreadsTest, PathChangeReturnsWhileThreadsKeepWriting) {
   constexpr int kMostRecords = 5000;
   const struct {
@@ -203,13 +205,16 @@ TEST_F(LogFileThreadsTest, PathChangeReturnsWhileThreadsKeepWriting) {
       });
     }
     allWriting.wait();
+    const std::filesystem::path givenUp = ToPath(log->GetLogFilePath());
     UString moved = ToUString(home() / (std::string(c.name) + ".txt"));
     log->SetLogFilePath(moved);
+    const std::uintmax_t givenUpSize = std::filesystem::file_size(givenUp);
     changed = true;
     for (std::thread& writer : writers) writer.join();
 
     for (int thread = 0; thread < kThreads; ++thread)
       EXPECT_LT(written[static_cast<std::size_t>(thread)], kMostRecords) << "thread " << thread << " wrote on";
+    EXPECT_EQ(std::filesystem::file_size(givenUp), givenUpSize) << "a record went to the path given up";
     LogFile::Terminate();
   }
 }
