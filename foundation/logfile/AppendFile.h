@@ -16,8 +16,9 @@ namespace OZR::foundation::logfile {
 // A log file open for appending: the one way the log opens its files, for
 // records, for the byte-order mark and header of a new log, and for clearing.
 // Every call of the operating system's file functions that the log makes is
-// here (AppendFile.cpp), so that nothing else in the log depends on how the
-// system names, opens or writes a file.
+// here (AppendFile.cpp), but for start-up's asking whether the logs exist, so
+// that nothing else in the log depends on how the system names, opens or
+// writes a file.
 //
 // The caller owns the object, which closes the file when destroyed. One
 // thread at a time. Every failure is returned as the system's reason; nothing

@@ -75,8 +75,8 @@ TEST_F(LogFileThreadsTest, ConcurrentRecordsLandWholeOnceAndInTheSameOrderInBoth
 
 TEST_F(LogFileThreadsTest, RecordsForOneLogNeverLandInTheOther) {
   // Threads of even number write to the encoding log only, odd ones to the
-  // error log only, so that the records waiting together go to different
-  // files.
+  // error log only, so that records for different files are written at
+  // once.
   WriteFromThreads([](int thread) { return thread % 2 == 0 ? LogFile::kLogToEncodingLog : LogFile::kLogToErrorLog; });
 
   for (const int parity : {0, 1}) {
