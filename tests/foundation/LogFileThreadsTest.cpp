@@ -178,7 +178,7 @@ TEST_F(LogFileThreadsTest, PathChangesWhileThreadsWriteSendEachRecordWholeToOneO
 // returned. Each writer stops once the change has returned, or after
 // kMostRecords records if it never does.
 TEST_F(LogFileThreadsTest, PathChangeReturnsWhileThreadsKeepWriting) {
-  constexpr int kMostRecords = 5000;
+  constexpr int kMostRecords = 20000;
   const struct {
     const char* name;
     unsigned int destinations;
