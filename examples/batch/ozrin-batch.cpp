@@ -32,8 +32,8 @@ extern "C" {
 #include "EscapedName.h"
 #include "LinkedCodecInstaller.h"
 #include "SampleSources.h"
-#include "SizeText.h"
 #include "SignalWatcher.h"
+#include "SizeText.h"
 
 namespace {
 
