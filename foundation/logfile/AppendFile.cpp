@@ -45,11 +45,8 @@ std::error_code AppendFile::Write(std::span<const std::span<const std::byte>> pi
 
 std::error_code AppendFile::LockExclusive() { return qelcore::os::LockExclusive(file_); }
 
-std::error_code AppendFile::GetLength(std::int64_t& length) {
-  const qelcore::os::Expected<std::int64_t> end = qelcore::os::Seek(file_, 0, qelcore::os::SeekFrom::kEnd);
-  if (!end) return end.error();
-  length = *end;
-  return {};
+qelcore::os::Expected<std::int64_t> AppendFile::Length() {
+  return qelcore::os::Seek(file_, 0, qelcore::os::SeekFrom::kEnd);
 }
 
 std::error_code AppendFile::Empty() { return qelcore::os::SetLength(file_, 0); }

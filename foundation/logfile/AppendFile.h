@@ -57,8 +57,8 @@ class AppendFile {
   // keeps until it is closed; it keeps out only writers that take it too.
   // Fails on a file system without locks.
   [[nodiscard]] std::error_code LockExclusive();
-  // The file's length in bytes.
-  [[nodiscard]] std::error_code GetLength(std::int64_t& length);
+  // The file's length in bytes, or why it cannot be had.
+  qelcore::os::Expected<std::int64_t> Length();
   // Cuts the file to 0 bytes.
   [[nodiscard]] std::error_code Empty();
 

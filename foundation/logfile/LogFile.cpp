@@ -158,9 +158,9 @@ std::error_code WriteIfEmpty(const LogTarget& target, std::span<const std::byte>
   AppendFile log;
   if (const std::error_code error = log.Open(target)) return error;
   static_cast<void>(log.LockExclusive());
-  std::int64_t length = 0;
-  if (const std::error_code error = log.GetLength(length)) return error;
-  return length == 0 ? log.Write(content) : std::error_code();
+  const qelcore::os::Expected<std::int64_t> length = log.Length();
+  if (!length) return length.error();
+  return *length == 0 ? log.Write(content) : std::error_code();
 }
 
 // Creates the log `target` holding `content`, whole, unless a file has its
